@@ -35,8 +35,10 @@ void TFrmQuorvel::CaptureStart() {
   std::unique_ptr<ui::Bitmap> bitmap;
   RECT rect{};
   try {
-    if (mode == cmColorPicker) CaptureColor();
-    else if (mode != cmDrag) Capture(bitmap, rect);
+    if (mode == cmColorPicker)
+      CaptureColor();
+    else if (mode != cmDrag)
+      Capture(bitmap, rect);
   } catch (const std::exception& e) {
     ShowCaptureFailure(e.what());
     bitmap.reset();

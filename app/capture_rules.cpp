@@ -8,7 +8,9 @@ bool isRefusedPair(int mode, int destination) {
   return destination == dsFloating && mode == cmWebPage;
 }
 
-int storedMode(int mode) { return mode >= 0 && mode < 4 ? mode : 0; }
+int storedMode(int mode) {
+  return mode >= 0 && mode < 4 ? mode : 0;
+}
 
 int qualityFromText(std::u16string_view text) {
   if (text.empty() || text.size() > 9) return 90;

@@ -7,7 +7,17 @@ namespace quorvel {
 enum CaptureMode { cmFullScreen, cmArea, cmDrag, cmActiveWindow, cmWindowControl, cmWebPage, cmColorPicker };
 // Destinations: the items of the destination picker.
 enum Destination {
-  dsPNG, dsJPG, dsGIF, dsBMP, dsWebP, dsMP4, dsTXT, dsClipboard, dsUpload, dsPrinter, dsFloating
+  dsPNG,
+  dsJPG,
+  dsGIF,
+  dsBMP,
+  dsWebP,
+  dsMP4,
+  dsTXT,
+  dsClipboard,
+  dsUpload,
+  dsPrinter,
+  dsFloating
 };
 
 // A mode and destination that cannot work together (recording only the screen or the area

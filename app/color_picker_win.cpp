@@ -41,7 +41,9 @@ void TFrmQuorvel::N5Click() {
   if (i >= 0 && i < static_cast<int>(LstColor->items().size())) TextToClipboard(toWide(LstColor->items()[i]));
 }
 
-void TFrmQuorvel::N7Click() { LstColor->remove(LstColor->itemIndex()); }
+void TFrmQuorvel::N7Click() {
+  LstColor->remove(LstColor->itemIndex());
+}
 
 void TFrmQuorvel::LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text) {
   const bool selected = dis.itemState & ODS_SELECTED;
@@ -51,8 +53,10 @@ void TFrmQuorvel::LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& te
   ::SetTextColor(dis.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
   const std::wstring w = toWide(text);
   RECT clip = dis.rcItem;
-  ::ExtTextOutW(dis.hDC, scale(20), dis.rcItem.top, ETO_CLIPPED, &clip, w.c_str(), static_cast<UINT>(w.size()), nullptr);
-  const RECT swatch{dis.rcItem.left + scale(2), dis.rcItem.top + scale(2), scale(15), dis.rcItem.bottom - scale(2)};
+  ::ExtTextOutW(dis.hDC, scale(20), dis.rcItem.top, ETO_CLIPPED, &clip, w.c_str(),
+                static_cast<UINT>(w.size()), nullptr);
+  const RECT swatch{dis.rcItem.left + scale(2), dis.rcItem.top + scale(2), scale(15),
+                    dis.rcItem.bottom - scale(2)};
   UniqueGdiObject fill(::CreateSolidBrush(colorOfCode(text)));
   ::FillRect(dis.hDC, &swatch, static_cast<HBRUSH>(fill.get()));
   UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));

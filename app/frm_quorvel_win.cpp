@@ -47,14 +47,16 @@ namespace {
 //   LblCopyright   label, centred, blue   8, 168   146 x 17
 constexpr int kClientWidth = 162, kClientHeight = 191;
 
-const std::vector<std::u16string> kModes = {u"전체화면 캡쳐",     u"영역화면 캡쳐",     u"드래그영역 캡쳐",
+const std::vector<std::u16string> kModes = {u"전체화면 캡쳐",      u"영역화면 캡쳐",      u"드래그영역 캡쳐",
                                             u"활성중인 화면 캡쳐", u"윈도우 컨트롤 캡쳐", u"웹페이지 캡쳐",
                                             u"색상 추출"};
-const std::vector<std::u16string> kDestinations = {u"PNG", u"JPG",       u"GIF",        u"BMP",    u"WebP",  u"MP4(동영상)",
-                                                   u"TXT", u"클립보드", u"이미지창고", u"프린터", u"플러팅"};
+const std::vector<std::u16string> kDestinations = {u"PNG",        u"JPG",         u"GIF",   u"BMP",
+                                                   u"WebP",       u"MP4(동영상)", u"TXT",   u"클립보드",
+                                                   u"이미지창고", u"프린터",      u"플러팅"};
 const std::vector<std::u16string> kQualities = {u"100", u"90", u"80", u"70", u"60"};
 constexpr char16_t kCredit[] = u"만든이 Brevisco";
-const char16_t* const kLanguageNames[7] = {u"한국어", u"English", u"日本語", u"русский", u"Italiano", u"Français", u"中文"};
+const char16_t* const kLanguageNames[7] = {u"한국어",   u"English",  u"日本語", u"русский",
+                                           u"Italiano", u"Français", u"中文"};
 const char* const kLanguageItems[7] = {"ChkLangKo", "ChkLangEn", "ChkLangJa", "ChkLangRu",
                                        "ChkLangIt", "ChkLangFr", "ChkLangZh"};
 constexpr int kRecLimits[5] = {0, 30, 60, 120, 240};
@@ -119,22 +121,23 @@ void TFrmQuorvel::buildControls() {
   ChkSaveTo = &Card1->add<ui::ComboBox>("ChkSaveTo", DesignRect{0, 21, 145, 22}, kDestinations);
   ChkJPEG_qual = &Card1->add<ui::ComboBox>("ChkJPEG_qual", DesignRect{88, 21, 57, 22}, kQualities, false);
   ChkWebp_qual = &Card1->add<ui::ComboBox>("ChkWebp_qual", DesignRect{88, 21, 57, 22}, kQualities, false);
-  ChkOCR_lang =
-      &Card1->add<ui::ComboBox>("ChkOCR_lang", DesignRect{78, 21, 67, 22}, std::vector<std::u16string>{}, false);
+  ChkOCR_lang = &Card1->add<ui::ComboBox>("ChkOCR_lang", DesignRect{78, 21, 67, 22},
+                                          std::vector<std::u16string>{}, false);
   BtnOpenDir = &Card1->add<ui::Button>("BtnOpenDir", DesignRect{0, 63, 145, 33}, u"폴더열기");
-  ShpColor = &Card2->add<ui::Shape>("ShpColor", DesignRect{0, 0, 15, 15}, ui::Shape::Kind::Rectangle, RGB(255, 255, 255));
+  ShpColor = &Card2->add<ui::Shape>("ShpColor", DesignRect{0, 0, 15, 15}, ui::Shape::Kind::Rectangle,
+                                    RGB(255, 255, 255));
   LblColor = &Card2->add<ui::Label>("LblColor", DesignRect{23, 0, 100, 15}, u"FFFFFF");
   LstColor = &Card2->add<ui::ListBox>("LstColor", DesignRect{0, 21, 145, 75}, 15, L"Courier New", -12);
   Panel1 = &Card3->add<ui::Panel>("Panel1", DesignRect{0, 0, 145, 96});
-  ShpRec = &Panel1->add<ui::Shape>("ShpRec", DesignRect{0, 8, 145, 81}, ui::Shape::Kind::Circle, RGB(255, 0, 0),
-                                   RGB(255, 0, 0));
+  ShpRec = &Panel1->add<ui::Shape>("ShpRec", DesignRect{0, 8, 145, 81}, ui::Shape::Kind::Circle,
+                                   RGB(255, 0, 0), RGB(255, 0, 0));
   Label1 = &Panel1->add<ui::Label>("Label1", DesignRect{24, 30, 97, 15}, u"녹화중", ui::Label::Align::Center,
                                    RGB(255, 255, 0), true);
   LvlRecTime = &Panel1->add<ui::Label>("LvlRecTime", DesignRect{24, 51, 97, 15}, u"00:00:00.00",
                                        ui::Label::Align::Center, RGB(255, 255, 255));
   Label1->background = LvlRecTime->background = RGB(255, 0, 0);
-  LblCopyright = &add<ui::Label>("LblCopyright", DesignRect{8, 168, 146, 17}, kCredit, ui::Label::Align::Center,
-                                 RGB(0, 0, 255), false, /*notify=*/true);
+  LblCopyright = &add<ui::Label>("LblCopyright", DesignRect{8, 168, 146, 17}, kCredit,
+                                 ui::Label::Align::Center, RGB(0, 0, 255), false, /*notify=*/true);
   TmrColor = &add<ui::Timer>("TmrColor", 100);
   TmrRec = &add<ui::Timer>("TmrRec", 100);
 
@@ -152,8 +155,8 @@ void TFrmQuorvel::buildControls() {
 
   auto menuUp = [this](int button, POINT pt) { FormMouseUp(button, pt); };
   onMouseUp = menuUp;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{LblArea, LblCopyright, Card1, LblSaveTo, Card2, LblColor,
-                                                            ShpColor, ShpRec})
+  for (ui::Control* c : std::initializer_list<ui::Control*>{LblArea, LblCopyright, Card1, LblSaveTo, Card2,
+                                                            LblColor, ShpColor, ShpRec})
     c->onMouseUp = menuUp;
   LstColor->onMouseUp = [this](int button, POINT pt) {
     if (button == 1) Pick->popup(handle(), pt);
@@ -167,7 +170,8 @@ void TFrmQuorvel::buildMenu() {
   Menu->item("N1", u"단축키 설정", [this](ui::MenuItem&) { N1Click(); });
   auto& n11 = Menu->item("N11", u"언어 설정");
   for (int i = 0; i < 7; ++i)
-    ChkLangItems[i] = &n11.item(kLanguageItems[i], kLanguageNames[i], [this](ui::MenuItem& m) { ChkLang(m); });
+    ChkLangItems[i] =
+        &n11.item(kLanguageItems[i], kLanguageNames[i], [this](ui::MenuItem& m) { ChkLang(m); });
   auto& n2 = Menu->item("N2", u"파일명 설정");
   auto naming = [this](ui::MenuItem& i) { ChkAppend1Click(i); };
   ChkAppend1 = &n2.item("ChkAppend1", u"순차적 #1", naming);
@@ -189,7 +193,8 @@ void TFrmQuorvel::buildMenu() {
   ChkSound1 = &n3.item("ChkSound1", u"없음", sound);
   ChkSound2 = &n3.item("ChkSound2", u"캡쳐 전 소리", sound);
   ChkSound3 = &n3.item("ChkSound3", u"캡쳐 후 소리", sound);
-  ChkMouse = &Menu->item("ChkMouse", u"마우스 커서 포함", [this](ui::MenuItem& i) { ToggleClick(i, L"mouse"); });
+  ChkMouse =
+      &Menu->item("ChkMouse", u"마우스 커서 포함", [this](ui::MenuItem& i) { ToggleClick(i, L"mouse"); });
   ChkRegStart = &Menu->item("ChkRegStart", u"부팅시 실행", [this](ui::MenuItem& i) { ChkRegStartClick(i); });
   Menu->item("N8", u"-");
   Menu->item("N9", kCredit, [this](ui::MenuItem&) { LblCopyrightClick(); });
@@ -282,8 +287,12 @@ void TFrmQuorvel::TranslateWindow() {
   setCaption(fromWide(Translate(toWide(caption()))));
 }
 
-void TFrmQuorvel::SaveConfig(const std::wstring& name, int value) { TConfig(kConfigPath).WriteInteger(name, value); }
-void TFrmQuorvel::SaveConfig(const std::wstring& name, bool value) { TConfig(kConfigPath).WriteBoolean(name, value); }
+void TFrmQuorvel::SaveConfig(const std::wstring& name, int value) {
+  TConfig(kConfigPath).WriteInteger(name, value);
+}
+void TFrmQuorvel::SaveConfig(const std::wstring& name, bool value) {
+  TConfig(kConfigPath).WriteBoolean(name, value);
+}
 void TFrmQuorvel::SaveConfig(const std::wstring& name, const std::wstring& value) {
   TConfig(kConfigPath).WriteString(name, value);
 }
@@ -301,8 +310,10 @@ void TFrmQuorvel::ChkAreaChange() {
   PnlMain->setActiveCard(0);
   CloseModeWindows();
   const int mode = ChkArea->itemIndex();
-  if (mode == cmColorPicker) PnlMain->setActiveCard(1);
-  else ShowModeWindow(mode);
+  if (mode == cmColorPicker)
+    PnlMain->setActiveCard(1);
+  else
+    ShowModeWindow(mode);
   TmrColor->setEnabled(PnlMain->activeCard() == 1);
   SaveConfig(L"area", storedMode(mode));
   ChkArea->setEnabled(true);
@@ -360,13 +371,15 @@ void TFrmQuorvel::ChkLang(ui::MenuItem& item) {
 
 void TFrmQuorvel::ChkAppend1Click(ui::MenuItem& item) {
   const int value = numberAfter(item.name(), "ChkAppend").value_or(1);
-  for (ui::MenuItem* i : {ChkAppend1, ChkAppend2, ChkAppend3}) i->checked = numberAfter(i->name(), "ChkAppend") == value;
+  for (ui::MenuItem* i : {ChkAppend1, ChkAppend2, ChkAppend3})
+    i->checked = numberAfter(i->name(), "ChkAppend") == value;
   SaveConfig(L"append", value);
 }
 
 void TFrmQuorvel::ChkSound1Click(ui::MenuItem& item) {
   const int value = numberAfter(item.name(), "ChkSound").value_or(2);
-  for (ui::MenuItem* i : {ChkSound1, ChkSound2, ChkSound3}) i->checked = numberAfter(i->name(), "ChkSound") == value;
+  for (ui::MenuItem* i : {ChkSound1, ChkSound2, ChkSound3})
+    i->checked = numberAfter(i->name(), "ChkSound") == value;
   SaveConfig(L"sound", value);
 }
 
@@ -392,8 +405,10 @@ void TFrmQuorvel::ChkRegStartClick(ui::MenuItem& item) {
 
 void TFrmQuorvel::N1Click() {
   if (!HotKeyForm) return;
-  if (HotKeyForm->visible()) ::SetForegroundWindow(HotKeyForm->handle());
-  else HotKeyForm->showModal();
+  if (HotKeyForm->visible())
+    ::SetForegroundWindow(HotKeyForm->handle());
+  else
+    HotKeyForm->showModal();
 }
 
 void TFrmQuorvel::N4Click() {
@@ -408,7 +423,9 @@ void TFrmQuorvel::BtnOpenDirClick() {
   ::ShellExecuteW(nullptr, L"open", L"explorer.exe", SavePath.c_str(), nullptr, SW_SHOW);
 }
 
-void TFrmQuorvel::LblCopyrightClick() { ShellOpen(productPageUrl()); }
+void TFrmQuorvel::LblCopyrightClick() {
+  ShellOpen(productPageUrl());
+}
 
 void TFrmQuorvel::N10Click() {
   const auto& app = ui::Application::instance();
@@ -460,7 +477,8 @@ LRESULT TFrmQuorvel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
       if (!cds || cds->dwData != 1) return 0;
       // Across processes only cbData bytes arrive: never read past them, even without a NUL.
-      const auto text = boundedText(static_cast<const char16_t*>(cds->lpData), cds->cbData / sizeof(char16_t));
+      const auto text =
+          boundedText(static_cast<const char16_t*>(cds->lpData), cds->cbData / sizeof(char16_t));
       switch (parseRemoteCommand(text)) {
         case RemoteCommand::About:
           LblCopyrightClick();

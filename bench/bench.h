@@ -21,9 +21,9 @@ struct BenchImage {
 };
 
 struct BenchRow {
-  std::string what;                    // e.g. "PNG" or "GIF"
-  std::string image;                   // BenchImage::name
-  double oursMs = 0, refMs = 0;        // medians
+  std::string what;              // e.g. "PNG" or "GIF"
+  std::string image;             // BenchImage::name
+  double oursMs = 0, refMs = 0;  // medians
   std::size_t oursBytes = 0, refBytes = 0;
   double oursPsnr = NAN, refPsnr = NAN;  // lossy formats only, in dB
 };

@@ -6,7 +6,6 @@
 
 namespace quorvel {
 
-
 TCapture::TCapture() : FDC(::GetDC(nullptr)) {}
 
 TCapture::~TCapture() {

@@ -39,13 +39,13 @@ std::vector<std::u16string> keyNames() {
 
 void DisableSnippingPrintScreen() {
   HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
     return;
   UniqueHkey owner(key);
   const DWORD zero = 0;
-  ::RegSetValueExW(key, L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
-                   sizeof(zero));
+  ::RegSetValueExW(key, L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD,
+                   reinterpret_cast<const BYTE*>(&zero), sizeof(zero));
 }
 
 TFrmHotKey::TFrmHotKey(ui::Component* owner, std::function<void()> onHotKey)
@@ -109,7 +109,9 @@ uint16_t TFrmHotKey::ComposeHotKey() const {
   return composeHotKey({vk, ChkShift->checked(), ChkCtrl->checked(), ChkAlt->checked()});
 }
 
-void TFrmHotKey::SaveHotKey() { TConfig(kConfigPath).WriteInteger(L"hotkey", ComposeHotKey()); }
+void TFrmHotKey::SaveHotKey() {
+  TConfig(kConfigPath).WriteInteger(L"hotkey", ComposeHotKey());
+}
 
 bool TFrmHotKey::RegisterHotKeyCode(uint16_t code) {
   ::UnregisterHotKey(handle(), HotKeyID);
@@ -127,7 +129,8 @@ void TFrmHotKey::BtnYesClick() {
 
 void TFrmHotKey::BtnNoClick() {
   if (!RegisterHotKeyCode(LoadHotKey()))
-    Box(L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.", MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+    Box(L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.",
+        MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
   hide();
 }
 

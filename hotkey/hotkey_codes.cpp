@@ -21,7 +21,8 @@ const std::vector<HotKeyEntry>& hotKeyEntries() {
 }
 
 HotKeyParts splitHotKey(uint32_t code) {
-  return {static_cast<uint8_t>(code & 0xFF), (code & kShiftBit) != 0, (code & kCtrlBit) != 0, (code & kAltBit) != 0};
+  return {static_cast<uint8_t>(code & 0xFF), (code & kShiftBit) != 0, (code & kCtrlBit) != 0,
+          (code & kAltBit) != 0};
 }
 
 uint16_t composeHotKey(const HotKeyParts& parts) {

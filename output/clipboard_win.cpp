@@ -98,7 +98,8 @@ bool replaceClipboard(std::vector<Format>& formats) {
 }
 
 void reportClipboardBusy() {
-  ui::messageBox(tr(L"클립보드 사용을 방지하는 프로그램이 실행중입니다."), tr(ui::Application::instance().title()),
+  ui::messageBox(tr(L"클립보드 사용을 방지하는 프로그램이 실행중입니다."),
+                 tr(ui::Application::instance().title()),
                  MB_TOPMOST | MB_SETFOREGROUND | MB_ICONINFORMATION | MB_OK);
 }
 

@@ -24,11 +24,16 @@ inline uint8_t paethPredict(uint8_t a, uint8_t b, uint8_t c) {
 
 inline uint8_t residual(Filter f, uint8_t x, uint8_t a, uint8_t b, uint8_t c) {
   switch (f) {
-    case kSub: return uint8_t(x - a);
-    case kUp: return uint8_t(x - b);
-    case kAverage: return uint8_t(x - uint8_t((unsigned(a) + b) >> 1));
-    case kPaeth: return uint8_t(x - paethPredict(a, b, c));
-    default: return x;
+    case kSub:
+      return uint8_t(x - a);
+    case kUp:
+      return uint8_t(x - b);
+    case kAverage:
+      return uint8_t(x - uint8_t((unsigned(a) + b) >> 1));
+    case kPaeth:
+      return uint8_t(x - paethPredict(a, b, c));
+    default:
+      return x;
   }
 }
 
@@ -79,8 +84,7 @@ void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
 
 std::size_t runPixels(const uint8_t* bgrx, std::size_t width) {
   std::size_t same = 0;
-  for (std::size_t x = 1; x < width; ++x)
-    same += std::memcmp(bgrx + 4 * x - 4, bgrx + 4 * x, 3) == 0;
+  for (std::size_t x = 1; x < width; ++x) same += std::memcmp(bgrx + 4 * x - 4, bgrx + 4 * x, 3) == 0;
   return same;
 }
 
@@ -114,8 +118,12 @@ uint32_t adler32(uint32_t adler, const uint8_t* p, std::size_t n) {
 #if QV_PNG_ROWS_SSE2
 namespace {
 
-inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Paeth predictions for 16 bytes, in 16-bit lanes.
 inline __m128i paeth16(__m128i a, __m128i b, __m128i c) {
@@ -141,11 +149,16 @@ inline __m128i average16(__m128i a, __m128i b) {  // floor((a + b) / 2)
 
 inline __m128i residual16(Filter f, __m128i x, __m128i a, __m128i b, __m128i c) {
   switch (f) {
-    case kSub: return _mm_sub_epi8(x, a);
-    case kUp: return _mm_sub_epi8(x, b);
-    case kAverage: return _mm_sub_epi8(x, average16(a, b));
-    case kPaeth: return _mm_sub_epi8(x, paeth16(a, b, c));
-    default: return x;
+    case kSub:
+      return _mm_sub_epi8(x, a);
+    case kUp:
+      return _mm_sub_epi8(x, b);
+    case kAverage:
+      return _mm_sub_epi8(x, average16(a, b));
+    case kPaeth:
+      return _mm_sub_epi8(x, paeth16(a, b, c));
+    default:
+      return x;
   }
 }
 
@@ -178,8 +191,9 @@ void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
     const __m128i v = load(bgrx + 4 * x);
     // Each 32-bit lane B G R x becomes R G B 0, then each 64-bit lane's two pixels are packed
     // into its low six bytes.
-    const __m128i d = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_and_si128(v, mid)),
-                                   _mm_slli_epi32(_mm_and_si128(v, low), 16));
+    const __m128i d =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_and_si128(v, mid)),
+                     _mm_slli_epi32(_mm_and_si128(v, low), 16));
     const __m128i q = _mm_or_si128(_mm_and_si128(d, first), _mm_and_si128(_mm_srli_epi64(d, 8), second));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 3 * x), q);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 3 * x + 6), _mm_srli_si128(q, 8));
@@ -270,16 +284,24 @@ uint32_t adler32(uint32_t adler, const uint8_t* p, std::size_t n) {
 
 #else  // no SSE2: the plain versions
 
-void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) { plain::toRgb(bgrx, width, rgb); }
-std::size_t runPixels(const uint8_t* bgrx, std::size_t width) { return plain::runPixels(bgrx, width); }
+void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
+  plain::toRgb(bgrx, width, rgb);
+}
+std::size_t runPixels(const uint8_t* bgrx, std::size_t width) {
+  return plain::runPixels(bgrx, width);
+}
 void filterCosts(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint32_t cost[5]) {
   plain::filterCosts(prev, cur, n, cost);
 }
 void applyFilter(Filter f, const uint8_t* prev, const uint8_t* cur, std::size_t n, uint8_t* out) {
   plain::applyFilter(f, prev, cur, n, out);
 }
-std::size_t countZeros(const uint8_t* p, std::size_t n) { return plain::countZeros(p, n); }
-uint32_t adler32(uint32_t adler, const uint8_t* p, std::size_t n) { return plain::adler32(adler, p, n); }
+std::size_t countZeros(const uint8_t* p, std::size_t n) {
+  return plain::countZeros(p, n);
+}
+uint32_t adler32(uint32_t adler, const uint8_t* p, std::size_t n) {
+  return plain::adler32(adler, p, n);
+}
 
 #endif
 

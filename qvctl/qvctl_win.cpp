@@ -20,7 +20,8 @@ int wmain(int argc, wchar_t** argv) {
   const bool timing = argc == 3 && std::wstring(argv[1]) == L"--timing";
   if (argc != 2 && !timing) return usage();
   const std::wstring command = argv[argc - 1];
-  if (command != L"capture" && command != L"about" && command != L"show" && command != L"quit") return usage();
+  if (command != L"capture" && command != L"about" && command != L"show" && command != L"quit")
+    return usage();
 
   HWND target = ::FindWindowW(L"TFrmQuorvel", nullptr);
   if (!target) {
@@ -44,6 +45,7 @@ int wmain(int argc, wchar_t** argv) {
   ::QueryPerformanceCounter(&end);
   std::printf("%lld\n", static_cast<long long>(answer));
   if (timing)
-    std::fprintf(stderr, "answered in %.1f ms\n", 1000.0 * (end.QuadPart - begin.QuadPart) / frequency.QuadPart);
+    std::fprintf(stderr, "answered in %.1f ms\n",
+                 1000.0 * (end.QuadPart - begin.QuadPart) / frequency.QuadPart);
   return static_cast<int>(answer);
 }

@@ -10,13 +10,15 @@
 namespace quorvel {
 
 namespace {
-[[noreturn]] void fail(DWORD code) { throw Error(wideToUtf8(systemErrorText(code))); }
+[[noreturn]] void fail(DWORD code) {
+  throw Error(wideToUtf8(systemErrorText(code)));
+}
 }  // namespace
 
 void writeFileReplacing(const std::wstring& path, const void* data, std::size_t size) {
   static std::atomic<unsigned> counter{0};
-  const std::wstring temp = path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(counter++) + L".tmp";
+  const std::wstring temp =
+      path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
   {
     UniqueFile file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));

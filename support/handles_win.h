@@ -109,8 +109,12 @@ class SelectObjectScope {
 std::wstring systemErrorText(DWORD code);
 
 // UTF-16 text of the portable code as the wide strings of the system, and back.
-inline std::wstring toWide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
-inline std::u16string fromWide(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+inline std::wstring toWide(const std::u16string& s) {
+  return std::wstring(s.begin(), s.end());
+}
+inline std::u16string fromWide(const std::wstring& s) {
+  return std::u16string(s.begin(), s.end());
+}
 std::string wideToUtf8(const std::wstring& s);
 std::wstring utf8ToWide(const std::string& s);
 

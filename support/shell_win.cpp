@@ -38,7 +38,8 @@ std::wstring GetVersionString(const std::wstring& pattern) {
     return L"0.0.0.0";
   wchar_t out[128];
   std::swprintf(out, ARRAYSIZE(out), pattern.c_str(), static_cast<int>(HIWORD(info->dwFileVersionMS)),
-                static_cast<int>(LOWORD(info->dwFileVersionMS)), static_cast<int>(HIWORD(info->dwFileVersionLS)),
+                static_cast<int>(LOWORD(info->dwFileVersionMS)),
+                static_cast<int>(HIWORD(info->dwFileVersionLS)),
                 static_cast<int>(LOWORD(info->dwFileVersionLS)));
   return out;
 }
@@ -48,7 +49,8 @@ void ShellOpen(const std::wstring& target) {
 }
 
 std::wstring productPageUrl() {
-  return L"https://" + envOr(L"QUORVEL_LINK_HOST", QV_LINK_HOST) + L"/quorvel?v=" + GetVersionString(L"%d.%d.%d.%d");
+  return L"https://" + envOr(L"QUORVEL_LINK_HOST", QV_LINK_HOST) + L"/quorvel?v=" +
+         GetVersionString(L"%d.%d.%d.%d");
 }
 
 std::wstring errorPageUrl(const std::wstring& message) {

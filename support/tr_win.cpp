@@ -4,6 +4,8 @@
 
 namespace quorvel {
 
-std::wstring tr(const std::wstring& korean) { return Translate(std::wstring_view(korean)); }
+std::wstring tr(const std::wstring& korean) {
+  return Translate(std::wstring_view(korean));
+}
 
 }  // namespace quorvel

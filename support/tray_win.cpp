@@ -6,7 +6,6 @@
 
 namespace quorvel {
 
-
 void HideApplication() {
   auto& app = ui::Application::instance();
   if (ui::Form* main = app.mainForm()) main->hide();
@@ -47,8 +46,8 @@ void ForceForegroundWindow(HWND hwnd) {
   ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
   ::BringWindowToTop(hwnd);
   ::SetForegroundWindow(hwnd);
-  ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(static_cast<UINT_PTR>(timeout)),
-                          SPIF_SENDCHANGE);
+  ::SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                          reinterpret_cast<void*>(static_cast<UINT_PTR>(timeout)), SPIF_SENDCHANGE);
 }
 
 }  // namespace quorvel

@@ -60,7 +60,9 @@ int Application::run() {
   return static_cast<int>(msg.wParam);
 }
 
-void Application::terminate() { ::PostQuitMessage(0); }
+void Application::terminate() {
+  ::PostQuitMessage(0);
+}
 
 LRESULT CALLBACK Application::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_HELP) return TRUE;  // no help system

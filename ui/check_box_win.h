@@ -40,7 +40,8 @@ class GroupBox : public Panel {
 class Shape : public Control {
  public:
   enum class Kind { Rectangle, Circle };
-  Shape(Component* owner, std::string name, DesignRect rect, Kind kind, COLORREF fill, COLORREF pen = RGB(0, 0, 0));
+  Shape(Component* owner, std::string name, DesignRect rect, Kind kind, COLORREF fill,
+        COLORREF pen = RGB(0, 0, 0));
   void setFill(COLORREF fill);
   COLORREF fill() const { return fill_; }
 

@@ -14,8 +14,8 @@ ComboBox::ComboBox(Component* owner, std::string name, DesignRect rect, std::vec
 void ComboBox::create() {
   // The height given to CreateWindow is that of the dropped list.
   const DesignRect keep = rect_;
-  createWindow(L"COMBOBOX", (initiallyVisible_ ? WS_VISIBLE : 0) | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST |
-                                CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
+  createWindow(L"COMBOBOX", (initiallyVisible_ ? WS_VISIBLE : 0) | WS_TABSTOP | WS_VSCROLL |
+                                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
   rect_ = keep;
   fill();
 }
@@ -77,8 +77,10 @@ bool ComboBox::onCommand(WORD code) {
 bool ComboBox::onDrawItem(DRAWITEMSTRUCT& dis) {
   const int i = static_cast<int>(dis.itemID);
   const std::u16string text = i >= 0 && i < static_cast<int>(items_.size()) ? items_[i] : std::u16string();
-  if (onDraw) onDraw(dis, text);
-  else drawItem(dis, text);
+  if (onDraw)
+    onDraw(dis, text);
+  else
+    drawItem(dis, text);
   return true;
 }
 
@@ -89,7 +91,8 @@ void ComboBox::drawItem(DRAWITEMSTRUCT& dis, const std::u16string& text) {
   ::SetTextColor(dis.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const std::wstring w = toWide(text);
   ::TextOutW(dis.hDC, dis.rcItem.left + 1, dis.rcItem.top + 1, w.c_str(), static_cast<int>(w.size()));
-  if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) ::DrawFocusRect(dis.hDC, &dis.rcItem);
+  if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT))
+    ::DrawFocusRect(dis.hDC, &dis.rcItem);
 }
 
 }  // namespace quorvel::ui

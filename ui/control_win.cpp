@@ -13,7 +13,8 @@ namespace {
 constexpr wchar_t kControlProp[] = L"QuorvelControl";
 }  // namespace
 
-Control::Control(Component* owner, std::string name, DesignRect rect) : Component(owner, std::move(name)), rect_(rect) {}
+Control::Control(Component* owner, std::string name, DesignRect rect)
+    : Component(owner, std::move(name)), rect_(rect) {}
 
 Control::~Control() {
   if (hwnd_ && ::IsWindow(hwnd_)) {
@@ -42,8 +43,8 @@ int Control::scale(int n) const {
 
 void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle) {
   const std::wstring text = toWide(caption_);
-  hwnd_ = ::CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, scale(rect_.x), scale(rect_.y),
-                            scale(rect_.w), scale(rect_.h), parentHandle(), nullptr,
+  hwnd_ = ::CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, scale(rect_.x),
+                            scale(rect_.y), scale(rect_.w), scale(rect_.h), parentHandle(), nullptr,
                             Application::instance().hinstance(), nullptr);
   ::SetPropW(hwnd_, kControlProp, this);
   ::SetWindowSubclass(hwnd_, &Control::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
@@ -52,7 +53,8 @@ void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle)
 void Control::layout() {
   if (!hwnd_) create();
   const int w = widthOverride_ >= 0 ? widthOverride_ : scale(rect_.w);
-  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), w, scale(rect_.h), SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), w, scale(rect_.h),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   applyFont();
   for (const auto& child : components())
     if (auto* control = dynamic_cast<Control*>(child.get())) control->layout();
@@ -62,11 +64,15 @@ void Control::applyFont() {
   if (const Form* f = form()) ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(f->font()), TRUE);
 }
 
-bool Control::visible() const { return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE); }
+bool Control::visible() const {
+  return hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_VISIBLE);
+}
 void Control::setVisible(bool v) {
   if (hwnd_) ::ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
 }
-bool Control::enabled() const { return hwnd_ && ::IsWindowEnabled(hwnd_); }
+bool Control::enabled() const {
+  return hwnd_ && ::IsWindowEnabled(hwnd_);
+}
 void Control::setEnabled(bool e) {
   if (hwnd_) ::EnableWindow(hwnd_, e);
 }
@@ -76,7 +82,8 @@ void Control::setCaption(const std::u16string& text) {
 }
 void Control::setWidth(int pixels) {
   widthOverride_ = pixels;
-  if (hwnd_) ::SetWindowPos(hwnd_, nullptr, 0, 0, pixels, currentHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (hwnd_)
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, pixels, currentHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int Control::currentHeight() const {
@@ -194,7 +201,9 @@ Button::Button(Component* owner, std::string name, DesignRect rect, std::u16stri
   caption_ = std::move(caption);
 }
 
-void Button::create() { createWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON); }
+void Button::create() {
+  createWindow(L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON);
+}
 
 bool Button::onCommand(WORD code) {
   if (code != BN_CLICKED) return false;
@@ -213,7 +222,8 @@ void Panel::create() {
 
 void Panel::layout() {
   // Cards fill their card panel.
-  if (auto* parent = dynamic_cast<CardPanel*>(owner())) rect_ = {0, 0, parent->designRect().w, parent->designRect().h};
+  if (auto* parent = dynamic_cast<CardPanel*>(owner()))
+    rect_ = {0, 0, parent->designRect().w, parent->designRect().h};
   Control::layout();
 }
 
@@ -224,7 +234,8 @@ LRESULT CALLBACK Panel::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = Control::fromHandle(hwnd);
     RECT r;
     ::GetClientRect(hwnd, &r);
-    UniqueGdiObject brush(::CreateSolidBrush(self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255)));
+    UniqueGdiObject brush(
+        ::CreateSolidBrush(self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255)));
     ::FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(brush.get()));
     return 1;
   }

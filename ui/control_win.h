@@ -68,8 +68,8 @@ class Control : public Component {
 class Label : public Control {
  public:
   enum class Align { Left, Center };
-  Label(Component* owner, std::string name, DesignRect rect, std::u16string caption, Align align = Align::Left,
-        COLORREF color = RGB(0, 0, 0), bool bold = false, bool notify = false);
+  Label(Component* owner, std::string name, DesignRect rect, std::u16string caption,
+        Align align = Align::Left, COLORREF color = RGB(0, 0, 0), bool bold = false, bool notify = false);
   ComponentKind kind() const override { return ComponentKind::Label; }
   bool onCommand(WORD code) override;
   HBRUSH onCtlColor(HDC dc) override;

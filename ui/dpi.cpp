@@ -9,7 +9,10 @@ int scaleToDpi(int n, int dpi) {
   const int64_t num = static_cast<int64_t>(n) * dpi;
   int64_t q = num / kDesignDpi;
   int64_t r = num % kDesignDpi;
-  if (r < 0) { r += kDesignDpi; --q; }
+  if (r < 0) {
+    r += kDesignDpi;
+    --q;
+  }
   if (2 * r > kDesignDpi || (2 * r == kDesignDpi && (q & 1))) ++q;
   return static_cast<int>(q);
 }

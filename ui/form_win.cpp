@@ -16,7 +16,8 @@ void layoutTree(Component& c) {
 }
 }  // namespace
 
-Form::Form(Component* owner, std::string name, FormStyle style) : Component(owner, std::move(name)), style_(std::move(style)) {}
+Form::Form(Component* owner, std::string name, FormStyle style)
+    : Component(owner, std::move(name)), style_(std::move(style)) {}
 
 Form::~Form() {
   if (hwnd_ && ::IsWindow(hwnd_)) {
@@ -25,11 +26,14 @@ Form::~Form() {
   }
 }
 
-int Form::scale(int n) const { return scaleToDpi(n, dpi_); }
+int Form::scale(int n) const {
+  return scaleToDpi(n, dpi_);
+}
 
 void Form::createHandle(HWND owner) {
   HINSTANCE inst = Application::instance().hinstance();
-  ensureWindowClass(style_.className.c_str(), &Form::wndProc, ::LoadIconW(inst, MAKEINTRESOURCEW(1)), CS_DBLCLKS);
+  ensureWindowClass(style_.className.c_str(), &Form::wndProc, ::LoadIconW(inst, MAKEINTRESOURCEW(1)),
+                    CS_DBLCLKS);
   brush_.reset(::CreateSolidBrush(style_.background));
   const std::wstring caption = toWide(caption_);
   ::CreateWindowExW(style_.exStyle, style_.className.c_str(), caption.c_str(), style_.style, CW_USEDEFAULT,
@@ -57,7 +61,9 @@ void Form::updateFont() {
   font_.reset(::CreateFontIndirectW(&lf));
 }
 
-void Form::layoutControls() { layoutTree(*this); }
+void Form::layoutControls() {
+  layoutTree(*this);
+}
 
 void Form::show() {
   if (hwnd_) ::ShowWindow(hwnd_, SW_SHOW);
@@ -93,7 +99,9 @@ void Form::showModal() {
   modal_ = false;
 }
 
-bool Form::visible() const { return hwnd_ && ::IsWindowVisible(hwnd_); }
+bool Form::visible() const {
+  return hwnd_ && ::IsWindowVisible(hwnd_);
+}
 
 void Form::centerOnScreen() {
   RECT r;

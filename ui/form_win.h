@@ -10,12 +10,12 @@
 namespace quorvel::ui {
 
 struct FormStyle {
-  std::wstring className;      // registered once per class
+  std::wstring className;  // registered once per class
   DWORD style = WS_CAPTION | WS_SYSMENU;
   DWORD exStyle = 0;
   int clientWidth = 0, clientHeight = 0;  // design pixels
   COLORREF background = RGB(255, 255, 255);
-  int fontHeight = -12;                   // design pixels: Segoe UI 9 pt at 96 dpi
+  int fontHeight = -12;  // design pixels: Segoe UI 9 pt at 96 dpi
   std::wstring fontFace = L"Segoe UI";
 };
 

@@ -6,12 +6,14 @@ namespace quorvel::ui {
 
 ListBox::ListBox(Component* owner, std::string name, DesignRect rect, int itemHeight, std::wstring fontFace,
                  int fontHeight)
-    : Control(owner, std::move(name), rect), itemHeight_(itemHeight), fontFace_(std::move(fontFace)),
+    : Control(owner, std::move(name), rect),
+      itemHeight_(itemHeight),
+      fontFace_(std::move(fontFace)),
       fontHeight_(fontHeight) {}
 
 void ListBox::create() {
-  createWindow(L"LISTBOX", WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY |
-                               LBS_NOINTEGRALHEIGHT);
+  createWindow(L"LISTBOX", WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                               LBS_NOTIFY | LBS_NOINTEGRALHEIGHT);
   for (const auto& item : items_)
     ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toWide(item).c_str()));
 }
@@ -43,7 +45,9 @@ void ListBox::remove(int index) {
   if (hwnd_) ::SendMessageW(hwnd_, LB_DELETESTRING, index, 0);
 }
 
-int ListBox::itemIndex() const { return hwnd_ ? static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) : -1; }
+int ListBox::itemIndex() const {
+  return hwnd_ ? static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) : -1;
+}
 
 void ListBox::setItemIndex(int index) {
   if (hwnd_) ::SendMessageW(hwnd_, LB_SETCURSEL, index, 0);

@@ -12,12 +12,13 @@ namespace {
 constexpr UINT kCallbackMessage = WM_APP + 1;
 }
 
-NotifyIcon::NotifyIcon(Component* owner, std::string name, HICON icon) : Component(owner, std::move(name)), icon_(icon) {
+NotifyIcon::NotifyIcon(Component* owner, std::string name, HICON icon)
+    : Component(owner, std::move(name)), icon_(icon) {
   ensureWindowClass(L"QuorvelNotifyIcon", &NotifyIcon::wndProc);
   HINSTANCE inst = Application::instance().hinstance();
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
-  hwnd_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QuorvelNotifyIcon", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            inst, nullptr);
+  hwnd_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QuorvelNotifyIcon", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                            nullptr, inst, nullptr);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // Elevated or not, let the taskbar's broadcast through.
   ::ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);

@@ -39,7 +39,8 @@ MenuItem* find(const Component& parent, std::string_view name) {
 }
 }  // namespace
 
-MenuItem::MenuItem(Component* owner, std::string name, std::u16string caption, std::function<void(MenuItem&)> onClick)
+MenuItem::MenuItem(Component* owner, std::string name, std::u16string caption,
+                   std::function<void(MenuItem&)> onClick)
     : Component(owner, std::move(name)), onClick(std::move(onClick)) {
   caption_ = std::move(caption);
 }
@@ -52,8 +53,8 @@ void PopupMenu::popup(HWND owner, POINT screen) {
   build(menu.get(), *this, byId);
   // The owner must be foreground, or the menu does not close when the user clicks elsewhere.
   ::SetForegroundWindow(owner);
-  const UINT id = static_cast<UINT>(::TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                     screen.x, screen.y, 0, owner, nullptr));
+  const UINT id = static_cast<UINT>(::TrackPopupMenu(
+      menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, owner, nullptr));
   ::PostMessageW(owner, WM_NULL, 0, 0);
   if (id >= 1 && id <= byId.size()) {
     MenuItem* item = byId[id - 1];
@@ -61,6 +62,8 @@ void PopupMenu::popup(HWND owner, POINT screen) {
   }
 }
 
-MenuItem* PopupMenu::findItem(std::string_view name) const { return find(*this, name); }
+MenuItem* PopupMenu::findItem(std::string_view name) const {
+  return find(*this, name);
+}
 
 }  // namespace quorvel::ui

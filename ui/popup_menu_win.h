@@ -11,7 +11,8 @@ namespace quorvel::ui {
 // A menu item; the items it owns form its submenu. The caption "-" makes a separator.
 class MenuItem : public Component {
  public:
-  MenuItem(Component* owner, std::string name, std::u16string caption, std::function<void(MenuItem&)> onClick = {});
+  MenuItem(Component* owner, std::string name, std::u16string caption,
+           std::function<void(MenuItem&)> onClick = {});
   ComponentKind kind() const override { return ComponentKind::MenuItem; }
   bool checked = false;
   bool enabled = true;

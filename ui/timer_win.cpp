@@ -22,8 +22,10 @@ Timer::~Timer() {
 
 void Timer::setEnabled(bool enabled) {
   enabled_ = enabled;
-  if (enabled) ::SetTimer(hwnd_, 1, interval_, nullptr);
-  else ::KillTimer(hwnd_, 1);
+  if (enabled)
+    ::SetTimer(hwnd_, 1, interval_, nullptr);
+  else
+    ::KillTimer(hwnd_, 1);
 }
 
 LRESULT CALLBACK Timer::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

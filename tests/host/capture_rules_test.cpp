@@ -24,8 +24,11 @@ TEST(CaptureRules, RefusedPairs) {
 TEST(CaptureRules, StoredModeAndQuality) {
   const int modes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}, {6, 0}, {-1, 0}};
   for (const auto& m : modes) EXPECT_EQ(storedMode(m[0]), m[1]) << m[0];
-  struct Row { std::u16string text; int q; } rows[] = {
-      {u"100", 100}, {u"90", 90}, {u"70", 70}, {u"60", 60}, {u"", 90}, {u"x", 90}, {u"-5", 90}, {u"99999999999", 90}};
+  struct Row {
+    std::u16string text;
+    int q;
+  } rows[] = {{u"100", 100}, {u"90", 90}, {u"70", 70}, {u"60", 60},
+              {u"", 90},     {u"x", 90},  {u"-5", 90}, {u"99999999999", 90}};
   for (const auto& r : rows) EXPECT_EQ(qualityFromText(r.text), r.q);
 }
 

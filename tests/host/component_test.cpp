@@ -6,7 +6,8 @@ namespace quorvel::ui {
 namespace {
 
 struct Probe : Component {
-  Probe(Component* owner, std::string name, std::vector<std::string>* log) : Component(owner, name), log(log) {}
+  Probe(Component* owner, std::string name, std::vector<std::string>* log)
+      : Component(owner, name), log(log) {}
   ~Probe() override { log->push_back(name()); }
   std::vector<std::string>* log;
 };

@@ -16,10 +16,18 @@ std::vector<uint8_t> makeRow(std::mt19937& random, std::size_t n, int kind) {
   static const uint8_t edges[] = {0, 1, 127, 128, 129, 254, 255};
   for (std::size_t i = 0; i < n; ++i) {
     switch (kind) {
-      case 0: row[i] = uint8_t(random()); break;
-      case 1: row[i] = edges[random() % 7]; break;
-      case 2: row[i] = uint8_t(i / 12 * 7 + random() % 3); break;  // a shallow gradient
-      default: row[i] = random() % 16 == 0 ? uint8_t(random()) : 200; break;  // flat with specks
+      case 0:
+        row[i] = uint8_t(random());
+        break;
+      case 1:
+        row[i] = edges[random() % 7];
+        break;
+      case 2:
+        row[i] = uint8_t(i / 12 * 7 + random() % 3);
+        break;  // a shallow gradient
+      default:
+        row[i] = random() % 16 == 0 ? uint8_t(random()) : 200;
+        break;  // flat with specks
     }
   }
   return row;

@@ -68,7 +68,8 @@ TEST_F(CaptureFlow, CaptureWritesTheScreenAsSequentialPngFiles) {
     ASSERT_EQ(png.height, m.bottom - m.top);
     int mismatches = 0;
     for (int y = 0; y < png.height; ++y)
-      for (int x = 0; x < png.width; ++x) mismatches += png.pixel(x, y) != PatternWindow::colorAt(m.left + x, m.top + y);
+      for (int x = 0; x < png.width; ++x)
+        mismatches += png.pixel(x, y) != PatternWindow::colorAt(m.left + x, m.top + y);
     EXPECT_EQ(mismatches, 0) << "the file holds exactly the screen's pixels";
   }
 }
@@ -79,7 +80,9 @@ TEST_F(CaptureFlow, RefusedPairsShowTheNoticeAndCaptureNothing) {
   Quorvel q;
   auto combos = pickers(q.hwnd());
   ASSERT_GE(combos.size(), 2u);
-  struct Row { int mode, destination; } rows[] = {{2, 5}, {3, 5}, {4, 5}, {5, 10}};
+  struct Row {
+    int mode, destination;
+  } rows[] = {{2, 5}, {3, 5}, {4, 5}, {5, 10}};
   for (const auto& r : rows) {
     ASSERT_TRUE(pickItem(combos[0], r.mode));
     ASSERT_TRUE(pickItem(combos[1], r.destination));
@@ -98,7 +101,8 @@ TEST_F(CaptureFlow, MissingFolderReportsTheSystemErrorAndLeavesNoFile) {
   AsyncSend send(q.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
   const std::wstring text = takeMessageBox(q.pid());
   ASSERT_EQ(text.rfind(L"캡쳐가 실패하였습니다.\r\r", 0), 0u) << std::string(text.begin(), text.end());
-  EXPECT_GT(text.size(), std::wstring(L"캡쳐가 실패하였습니다.\r\r").size()) << "the system's own text follows";
+  EXPECT_GT(text.size(), std::wstring(L"캡쳐가 실패하였습니다.\r\r").size())
+      << "the system's own text follows";
   ASSERT_TRUE(waitFor([&] { return send.done(); }));
   EXPECT_EQ(send.result(), 1);
   EXPECT_TRUE(folder.files().empty());

@@ -97,7 +97,8 @@ TEST_F(Destinations, ClipboardHoldsTheImageForOtherPrograms) {
 TEST_F(Destinations, PrinterWithoutADefaultPrinterReportsTheFailure) {
   wchar_t name[256];
   DWORD size = 256;
-  if (::GetDefaultPrinterW(name, &size)) GTEST_SKIP() << "this system has a default printer; the test needs none";
+  if (::GetDefaultPrinterW(name, &size))
+    GTEST_SKIP() << "this system has a default printer; the test needs none";
   setSetting(L"saveto", 9);
   Quorvel quorvel;
   AsyncSend send(quorvel.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");

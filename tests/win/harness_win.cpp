@@ -46,7 +46,9 @@ std::wstring testFolder() {
   return s.substr(0, s.find_last_of(L"\\/") + 1);
 }
 
-std::wstring programPath(const wchar_t* name) { return testFolder() + name; }
+std::wstring programPath(const wchar_t* name) {
+  return testFolder() + name;
+}
 
 TempFolder::TempFolder() {
   wchar_t temp[MAX_PATH];
@@ -79,10 +81,13 @@ std::vector<std::wstring> TempFolder::files() const {
   return names;
 }
 
-void clearSettings() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+void clearSettings() {
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+}
 
 void setSetting(const wchar_t* name, DWORD value) {
-  ::RegSetValueExW(openSettings().get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  ::RegSetValueExW(openSettings().get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof(value));
 }
 
 void setSetting(const wchar_t* name, const std::wstring& value) {
@@ -98,7 +103,8 @@ bool readSetting(const wchar_t* name, DWORD& value) {
 
 bool readSetting(const wchar_t* name, std::wstring& value) {
   DWORD size = 0;
-  if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
+  if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+      ERROR_SUCCESS)
     return false;
   value.assign(size / sizeof(wchar_t), L'\0');
   if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
@@ -108,7 +114,9 @@ bool readSetting(const wchar_t* name, std::wstring& value) {
   return true;
 }
 
-bool Process::running() const { return handle && ::WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT; }
+bool Process::running() const {
+  return handle && ::WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT;
+}
 
 int Process::wait(std::chrono::milliseconds deadline) {
   if (!handle) return -1;
@@ -131,7 +139,9 @@ Process startProcess(const std::wstring& exe, const std::wstring& args) {
   return p;
 }
 
-HWND mainWindow() { return ::FindWindowW(L"TFrmQuorvel", nullptr); }
+HWND mainWindow() {
+  return ::FindWindowW(L"TFrmQuorvel", nullptr);
+}
 
 Quorvel::Quorvel(const std::wstring& args, bool waitVisible) {
   endAllInstances();
@@ -192,12 +202,16 @@ AsyncSend::~AsyncSend() {
   if (thread_) ::WaitForSingleObject(thread_.get(), 30000);
 }
 
-bool AsyncSend::done() const { return ::WaitForSingleObject(thread_.get(), 0) == WAIT_OBJECT_0; }
+bool AsyncSend::done() const {
+  return ::WaitForSingleObject(thread_.get(), 0) == WAIT_OBJECT_0;
+}
 
 DWORD WINAPI AsyncSend::run(void* p) {
   auto* self = static_cast<AsyncSend*>(p);
-  if (self->msg_ == WM_COPYDATA) self->result_ = sendCopyData(self->to_, self->text_);
-  else self->result_ = ::SendMessageW(self->to_, self->msg_, self->wp_, 0);
+  if (self->msg_ == WM_COPYDATA)
+    self->result_ = sendCopyData(self->to_, self->text_);
+  else
+    self->result_ = ::SendMessageW(self->to_, self->msg_, self->wp_, 0);
   return 0;
 }
 
@@ -216,7 +230,8 @@ HWND findTopLevel(DWORD pid, const wchar_t* cls, bool visibleOnly) {
         ::GetClassNameW(h, name, 64);
         DWORD owner = 0;
         ::GetWindowThreadProcessId(h, &owner);
-        if (owner == s->pid && wcscmp(name, s->cls) == 0 && (!s->visibleOnly || ::IsWindowVisible(h))) s->found = h;
+        if (owner == s->pid && wcscmp(name, s->cls) == 0 && (!s->visibleOnly || ::IsWindowVisible(h)))
+          s->found = h;
         return s->found == nullptr;
       },
       reinterpret_cast<LPARAM>(&s));
@@ -224,9 +239,13 @@ HWND findTopLevel(DWORD pid, const wchar_t* cls, bool visibleOnly) {
 }
 }  // namespace
 
-HWND windowOfClass(DWORD pid, const wchar_t* cls) { return findTopLevel(pid, cls, false); }
+HWND windowOfClass(DWORD pid, const wchar_t* cls) {
+  return findTopLevel(pid, cls, false);
+}
 
-HWND findMessageBox(DWORD pid) { return findTopLevel(pid, L"#32770", true); }
+HWND findMessageBox(DWORD pid) {
+  return findTopLevel(pid, L"#32770", true);
+}
 
 HWND childWithText(HWND parent, const std::wstring& text) {
   struct Search {
@@ -247,7 +266,8 @@ HWND childWithText(HWND parent, const std::wstring& text) {
 bool pickItem(HWND combo, int index) {
   ::SendMessageW(combo, CB_SETCURSEL, index, 0);
   DWORD_PTR ignored = 0;
-  return ::SendMessageTimeoutW(::GetParent(combo), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE),
+  return ::SendMessageTimeoutW(::GetParent(combo), WM_COMMAND,
+                               MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE),
                                reinterpret_cast<LPARAM>(combo), SMTO_NORMAL, 5000, &ignored) != 0;
 }
 
@@ -282,7 +302,8 @@ std::wstring messageBoxText(HWND box) {
 }
 
 void pressButton(HWND box, int id) {
-  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, id)));
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(box, id)));
 }
 
 std::wstring takeMessageBox(DWORD pid, int button, std::chrono::milliseconds deadline) {
@@ -303,31 +324,36 @@ uint32_t Image::pixel(int x, int y) const {
 bool decodeImage(const std::wstring& path, Image& out, std::wstring* containerFormat) {
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
-  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+  if (FAILED(
+          ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
     return false;
   Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                &decoder)))
+  if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                WICDecodeMetadataCacheOnDemand, &decoder)))
     return false;
   if (containerFormat) {
     GUID fmt{};
     decoder->GetContainerFormat(&fmt);
-    *containerFormat = fmt == GUID_ContainerFormatPng ? L"png" : fmt == GUID_ContainerFormatJpeg ? L"jpeg"
-                       : fmt == GUID_ContainerFormatGif ? L"gif" : fmt == GUID_ContainerFormatBmp ? L"bmp" : L"other";
+    *containerFormat = fmt == GUID_ContainerFormatPng    ? L"png"
+                       : fmt == GUID_ContainerFormatJpeg ? L"jpeg"
+                       : fmt == GUID_ContainerFormatGif  ? L"gif"
+                       : fmt == GUID_ContainerFormatBmp  ? L"bmp"
+                                                         : L"other";
   }
   Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
   if (FAILED(decoder->GetFrame(0, &frame))) return false;
   Microsoft::WRL::ComPtr<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(&converter)) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                   WICBitmapPaletteTypeCustom)))
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0, WICBitmapPaletteTypeCustom)))
     return false;
   UINT w = 0, h = 0;
   converter->GetSize(&w, &h);
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
   out.bgra.assign(static_cast<size_t>(w) * h * 4, 0);
-  return SUCCEEDED(converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(out.bgra.size()), out.bgra.data()));
+  return SUCCEEDED(
+      converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(out.bgra.size()), out.bgra.data()));
 }
 
 Image grabScreen(const RECT& r) {
@@ -368,8 +394,9 @@ PatternWindow::PatternWindow(const RECT& r) : rect_(r) {
     wc.lpszClassName = L"QvTestPattern";
     ::RegisterClassExW(&wc);
   }
-  hwnd_ = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestPattern", L"", WS_POPUP,
-                            r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
+  hwnd_ =
+      ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestPattern", L"", WS_POPUP,
+                        r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
   ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   ::UpdateWindow(hwnd_);
 }

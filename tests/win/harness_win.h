@@ -18,8 +18,8 @@ using namespace std::chrono_literals;
 // Polls `done` until it holds or the deadline passes; answers its last value.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s);
 
-std::wstring testFolder();                       // folder of the test program (and of quorvel.exe)
-std::wstring programPath(const wchar_t* name);   // e.g. L"quorvel.exe"
+std::wstring testFolder();                      // folder of the test program (and of quorvel.exe)
+std::wstring programPath(const wchar_t* name);  // e.g. L"quorvel.exe"
 // A new empty folder under %TEMP% for one test; removed with its files by the destructor.
 class TempFolder {
  public:

@@ -6,7 +6,9 @@
 namespace qvtest {
 namespace {
 
-HWND hotKeyDialog(DWORD pid) { return windowOfClass(pid, L"TFrmHotKey"); }
+HWND hotKeyDialog(DWORD pid) {
+  return windowOfClass(pid, L"TFrmHotKey");
+}
 
 void pressPrintScreen() {
   INPUT in[2] = {};
@@ -131,11 +133,14 @@ TEST_F(HotKey, OkStoresAndRegistersTheNewKey) {
 TEST_F(HotKey, EveryStartTurnsOffTheSnippingKey) {
   for (DWORD before : {1u, 0xFFFFu}) {
     HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                &key, nullptr),
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    if (before == 0xFFFFu) ::RegDeleteValueW(key, L"PrintScreenKeyForSnippingEnabled");
-    else ::RegSetValueExW(key, L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before), 4);
+    if (before == 0xFFFFu)
+      ::RegDeleteValueW(key, L"PrintScreenKeyForSnippingEnabled");
+    else
+      ::RegSetValueExW(key, L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&before), 4);
     ::RegCloseKey(key);
     setSetting(L"hotkey", 0x41 + 0x8000);  // whatever key is chosen
     Quorvel q;

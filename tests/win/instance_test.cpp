@@ -67,8 +67,8 @@ TEST_F(Instance, UninstEndsTheRunningInstance) {
 
 TEST_F(Instance, InstWritesTheRunValueWithTheQuotedPath) {
   HKEY run = nullptr;
-  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &run, nullptr),
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr),
             ERROR_SUCCESS);
   quorvel::UniqueHkey key(run);
   ::RegDeleteValueW(run, L"Quorvel");
@@ -76,7 +76,8 @@ TEST_F(Instance, InstWritesTheRunValueWithTheQuotedPath) {
     Quorvel q(L"/inst");
     wchar_t data[1024] = {};
     DWORD size = sizeof(data), type = 0;
-    ASSERT_EQ(::RegQueryValueExW(run, L"Quorvel", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+    ASSERT_EQ(::RegQueryValueExW(run, L"Quorvel", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     wchar_t full[MAX_PATH];
     ::GetFullPathNameW(programPath(L"quorvel.exe").c_str(), MAX_PATH, full, nullptr);

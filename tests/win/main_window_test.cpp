@@ -39,7 +39,9 @@ int widthOf(HWND h) {
   return r.right - r.left;
 }
 
-bool shown(HWND h) { return ::IsWindowVisible(h) != FALSE; }
+bool shown(HWND h) {
+  return ::IsWindowVisible(h) != FALSE;
+}
 
 HWND openMenu() {
   HWND menu = ::FindWindowW(L"#32768", nullptr);

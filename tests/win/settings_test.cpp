@@ -76,7 +76,11 @@ TEST_F(Settings, ValuesOfTheWrongTypeFallBackToTheirDefaults) {
 }
 
 TEST_F(Settings, NamingSchemesFollowTheStoredValue) {
-  struct Row { DWORD append; std::vector<std::wstring> existing; std::wstring expectedPrefix; } rows[] = {
+  struct Row {
+    DWORD append;
+    std::vector<std::wstring> existing;
+    std::wstring expectedPrefix;
+  } rows[] = {
       {1, {L"Q-001.png", L"Q-003.png"}, L"Q-004.png"},
       {3, {L"Q-001.png", L"Q-003.png"}, L"Q-002.png"},
       {2, {}, L"Q-2"},  // date and time: Q-yyyymmdd-hhmmsszzz.png
@@ -85,7 +89,8 @@ TEST_F(Settings, NamingSchemesFollowTheStoredValue) {
   for (const auto& r : rows) {
     TempFolder folder;
     for (const auto& name : r.existing) {
-      HANDLE h = ::CreateFileW((folder.path() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      HANDLE h = ::CreateFileW((folder.path() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               0, nullptr);
       ::CloseHandle(h);
     }
     clearSettings();
@@ -97,8 +102,10 @@ TEST_F(Settings, NamingSchemesFollowTheStoredValue) {
     auto files = folder.files();
     for (const auto& name : r.existing) files.erase(std::find(files.begin(), files.end(), name));
     ASSERT_EQ(files.size(), 1u) << r.append;
-    EXPECT_EQ(files[0].rfind(r.expectedPrefix, 0), 0u) << r.append << ": " << std::string(files[0].begin(), files[0].end());
-    if (r.append == 2 || r.append == 7) EXPECT_EQ(files[0].size(), std::wstring(L"Q-20261211-123456789.png").size());
+    EXPECT_EQ(files[0].rfind(r.expectedPrefix, 0), 0u)
+        << r.append << ": " << std::string(files[0].begin(), files[0].end());
+    if (r.append == 2 || r.append == 7)
+      EXPECT_EQ(files[0].size(), std::wstring(L"Q-20261211-123456789.png").size());
     q.quit();
   }
 }
@@ -109,19 +116,20 @@ TEST_F(Settings, EachMenuChoiceWritesExactlyItsOneValue) {
     std::initializer_list<int> path;
     std::wstring name, value;
   } rows[] = {
-      {{5, 3}, L"append", L"dword:2"},        // 파일명 설정 > 날짜시간
-      {{5, 2}, L"append", L"dword:3"},        // 파일명 설정 > 순차적 #2
-      {{7, 3}, L"sound", L"dword:3"},         // 캡쳐소리 설정 > 캡쳐 후 소리
+      {{5, 3}, L"append", L"dword:2"},            // 파일명 설정 > 날짜시간
+      {{5, 2}, L"append", L"dword:3"},            // 파일명 설정 > 순차적 #2
+      {{7, 3}, L"sound", L"dword:3"},             // 캡쳐소리 설정 > 캡쳐 후 소리
       {{6, 1, 3}, L"record_limit", L"dword:60"},  // 녹화 설정 > 최대 녹화시간 > 1시간
-      {{6, 2}, L"audio", L"dword:1"},         // 녹화 설정 > 사운드 포함
-      {{6, 3}, L"ffmpeg_log", L"dword:1"},    // 녹화 설정 > 로그 기록
-      {{8}, L"mouse", L"dword:0"},            // 마우스 커서 포함
-      {{4, 3}, L"language", L"sz:ja"},        // 언어 설정 > 日本語
+      {{6, 2}, L"audio", L"dword:1"},             // 녹화 설정 > 사운드 포함
+      {{6, 3}, L"ffmpeg_log", L"dword:1"},        // 녹화 설정 > 로그 기록
+      {{8}, L"mouse", L"dword:0"},                // 마우스 커서 포함
+      {{4, 3}, L"language", L"sz:ja"},            // 언어 설정 > 日本語
   };
   for (const auto& r : rows) {
     auto before = allSettings();
     ASSERT_TRUE(chooseFromTrayMenu(q.pid(), r.path));
-    ASSERT_TRUE(waitFor([&] { return allSettings() != before; })) << std::string(r.name.begin(), r.name.end());
+    ASSERT_TRUE(waitFor([&] { return allSettings() != before; }))
+        << std::string(r.name.begin(), r.name.end());
     auto after = allSettings();
     before[r.name] = r.value;
     EXPECT_EQ(after, before) << "only " << std::string(r.name.begin(), r.name.end()) << " changed";

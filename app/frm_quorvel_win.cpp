@@ -5,7 +5,7 @@
 
 #include "app/capture_rules.h"
 #include "app/command.h"
-#include "app/config_win.h"
+#include "support/config_win.h"
 #include "app/menu_values.h"
 #include "app/save_folder_win.h"
 #include "hotkey/frm_hotkey_win.h"
@@ -15,7 +15,9 @@
 #include "support/strings.h"
 #include "support/tr_win.h"
 #include "support/translate_win.h"
-#include "support/tray_win.h"
+#include "ui/show_application_win.h"
+#include "support/foreground_win.h"
+#include "ui/translate_component_win.h"
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
 
@@ -91,10 +93,6 @@ T readOr(F&& read, T fallback) {
   } catch (const std::exception&) {
     return fallback;
   }
-}
-
-void checkOnly(std::initializer_list<ui::MenuItem*> group, ui::MenuItem* item) {
-  for (ui::MenuItem* i : group) i->checked = i == item;
 }
 }  // namespace
 

@@ -2,8 +2,6 @@
 
 #include <dwmapi.h>
 
-#include "support/os_version_win.h"
-
 namespace quorvel {
 
 TCapture::TCapture() : FDC(::GetDC(nullptr)) {}
@@ -71,7 +69,7 @@ int TCapture::GetCursorMonitor() const {
   POINT pt{};
   ::GetCursorPos(&pt);
   HMONITOR target = ::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST);
-  MONITORINFO mi{sizeof(mi)};
+  auto mi = sizedStruct<MONITORINFO>();
   if (!::GetMonitorInfoW(target, &mi)) return 0;
   const auto list = monitors();
   for (std::size_t i = 0; i < list.size(); ++i)
@@ -82,7 +80,7 @@ int TCapture::GetCursorMonitor() const {
 RECT TCapture::windowBounds(HWND h) {
   RECT r{};
   BOOL composition = FALSE;
-  if (osMajorVersion() >= 6 && SUCCEEDED(::DwmIsCompositionEnabled(&composition)) && composition &&
+  if (SUCCEEDED(::DwmIsCompositionEnabled(&composition)) && composition &&
       SUCCEEDED(::DwmGetWindowAttribute(h, DWMWA_EXTENDED_FRAME_BOUNDS, &r, sizeof(r))))
     return r;
   r = RECT{};

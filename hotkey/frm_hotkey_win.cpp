@@ -1,10 +1,11 @@
 #include "hotkey/frm_hotkey_win.h"
 
-#include "app/config_win.h"
+#include "support/config_win.h"
 #include "hotkey/hotkey_codes.h"
 #include "support/handles_win.h"
 #include "support/tr_win.h"
 #include "support/translate_win.h"
+#include "ui/translate_component_win.h"
 #include "ui/message_box_win.h"
 
 namespace quorvel {
@@ -38,14 +39,7 @@ std::vector<std::u16string> keyNames() {
 }  // namespace
 
 void DisableSnippingPrintScreen() {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-    return;
-  UniqueHkey owner(key);
-  const DWORD zero = 0;
-  ::RegSetValueExW(key, L"PrintScreenKeyForSnippingEnabled", 0, REG_DWORD,
-                   reinterpret_cast<const BYTE*>(&zero), sizeof(zero));
+  RegistryKey(L"Control Panel\\Keyboard", KEY_SET_VALUE).writeDword(L"PrintScreenKeyForSnippingEnabled", 0);
 }
 
 TFrmHotKey::TFrmHotKey(ui::Component* owner, std::function<void()> onHotKey)

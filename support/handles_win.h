@@ -2,6 +2,7 @@
 // Small owners for Win32 handles, so that no path leaks one.
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,6 +105,16 @@ class SelectObjectScope {
   HDC dc_;
   HGDIOBJ old_;
 };
+
+// A zeroed Win32 structure whose first member holds its own size (cbSize, cb, dwSize, biSize).
+template <class T>
+T sizedStruct() {
+  T t{};
+  const DWORD size = sizeof(T);
+  static_assert(sizeof(T) >= sizeof(size));
+  std::memcpy(&t, &size, sizeof(size));
+  return t;
+}
 
 // The system's own text for an error code, without the trailing line break.
 std::wstring systemErrorText(DWORD code);

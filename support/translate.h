@@ -9,10 +9,6 @@
 
 namespace quorvel {
 
-namespace ui {
-class Component;
-}
-
 class TranslationTable {
  public:
   TranslationTable() = default;
@@ -44,17 +40,5 @@ void setCurrentLanguage(std::u16string language);
 
 // `text` in `language` (the current language when empty).
 std::u16string Translate(std::u16string_view text, std::u16string_view language = {});
-
-// Translates a component and everything it owns: captions, combo box items (the selection is
-// kept) and popup menu items. A non-empty language first becomes the current language; children
-// are translated with the same argument. Forms are titled in English in every language but Korean.
-void TranslateComponent(ui::Component* component, std::u16string_view language = {});
-inline void TranslateComponent(ui::Component& component, std::u16string_view language = {}) {
-  TranslateComponent(&component, language);
-}
-
-// Everything wrong with the bytes of a translation table file, one readable line per problem;
-// empty when the file is well-formed.
-std::vector<std::string> checkTranslationFormat(std::string_view bytes);
 
 }  // namespace quorvel

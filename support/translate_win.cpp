@@ -1,7 +1,6 @@
 #include "support/translate_win.h"
 
 #include "support/handles_win.h"
-#include "ui/component.h"
 
 namespace quorvel {
 
@@ -47,10 +46,6 @@ void initTranslation() {
 
 std::wstring Translate(std::wstring_view text, std::wstring_view language) {
   return toWide(Translate(std::u16string_view(toU16(text)), std::u16string_view(toU16(language))));
-}
-
-void TranslateComponent(ui::Component& component, std::wstring_view language) {
-  TranslateComponent(&component, std::u16string_view(toU16(language)));
 }
 
 }  // namespace quorvel

@@ -24,6 +24,5 @@ void initTranslation();
 
 // The portable calls for wide strings.
 std::wstring Translate(std::wstring_view text, std::wstring_view language = {});
-void TranslateComponent(ui::Component& component, std::wstring_view language);
 
 }  // namespace quorvel

@@ -13,9 +13,10 @@ Application& Application::instance() {
 
 void Application::initialize(HINSTANCE instance) {
   instance_ = instance;
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  auto icc = sizedStruct<INITCOMMONCONTROLSEX>();
+  icc.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
   ::InitCommonControlsEx(&icc);
-  WNDCLASSEXW wc{sizeof(wc)};
+  auto wc = sizedStruct<WNDCLASSEXW>();
   wc.lpfnWndProc = &Application::wndProc;
   wc.hInstance = instance;
   wc.lpszClassName = L"QuorvelApplication";

@@ -107,7 +107,7 @@ void Form::centerOnScreen() {
   RECT r;
   ::GetWindowRect(hwnd_, &r);
   HMONITOR mon = ::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO mi{sizeof(mi)};
+  auto mi = sizedStruct<MONITORINFO>();
   ::GetMonitorInfoW(mon, &mi);
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int x = mi.rcWork.left + ((mi.rcWork.right - mi.rcWork.left) - w) / 2;

@@ -31,9 +31,10 @@ IconImage decodeDib(const std::uint8_t* d, int size) {
     const std::uint8_t* row = d + static_cast<std::size_t>(size - 1 - y) * size * 4;
     std::copy(row, row + size * 4, image.bgra.begin() + static_cast<std::ptrdiff_t>(y) * size * 4);
     const std::uint8_t* mask = d + colors + (size - 1 - y) * maskStride;
-    for (int x = 0; x < size; ++x)
+    for (int x = 0; x < size; ++x) {
       EXPECT_EQ((mask[x / 8] >> (7 - x % 8)) & 1, pixel(image, x, y)[3] == 0)
           << size << " mask at " << x << "," << y;
+    }
   }
   return image;
 }
@@ -98,8 +99,9 @@ TEST(AppIcon, EverySizeIsABlueTileWithAWhiteGlyph) {
     SCOPED_TRACE(size);
     const IconImage image = renderAppIcon(size);
     const int last = size - 1, mid = size / 2;
-    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
       EXPECT_EQ(pixel(image, x, y)[3], 0);
+    }
     const std::uint8_t* lens = pixel(image, mid, mid);
     EXPECT_EQ(lens[3], 255);
     EXPECT_GT(int{std::min({lens[0], lens[1], lens[2]})}, 200) << "the lens dot is white";

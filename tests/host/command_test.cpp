@@ -31,8 +31,9 @@ TEST(RemoteCommand, OnlyTheExactWordsOfAJsonObjectCount) {
       {u"", RemoteCommand::None},
       {u"{\"command\":\"\\u0063apture\"}", RemoteCommand::Capture},  // escapes are resolved
   };
-  for (const auto& r : rows)
+  for (const auto& r : rows) {
     EXPECT_EQ(parseRemoteCommand(r.text), r.expected) << std::string(r.text.begin(), r.text.end());
+  }
 }
 
 TEST(RemoteCommand, HugeAndBrokenTextIsHarmless) {

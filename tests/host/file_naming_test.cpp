@@ -183,8 +183,9 @@ TEST(FileNaming, JoinPath) {
       {u"D:\\My Shots", u"D:\\My Shots\\Q-001.png"},
       {u"D:\\스크린샷", u"D:\\스크린샷\\Q-001.png"},
   };
-  for (const auto& row : rows)
+  for (const auto& row : rows) {
     EXPECT_EQ(joinPath(row.folder, u"Q-001.png"), row.expected) << toUtf8(row.folder);
+  }
 
   for (const char16_t bad :
        {u'"', u'<', u'>', u'|', char16_t(0), char16_t(1), u'\t', u'\n', char16_t(0x1F)}) {
@@ -220,8 +221,9 @@ TEST(FileNaming, DateTimeFormat) {
       {{2024, 1, 1, 0, 0, 0, 0}, u"txt", u"Q-20240101-000000000.txt"},
       {{2024, 10, 10, 10, 10, 10, 10}, u"webp", u"Q-20241010-101010010.webp"},
   };
-  for (const auto& row : rows)
+  for (const auto& row : rows) {
     EXPECT_EQ(formatDateTimeName(row.t, row.ext), row.expected) << toUtf8(row.expected);
+  }
 
   FakeFolder probe;
   EXPECT_EQ(newFilename(NamingScheme::DateTime, kFolder, u"png", probe, {2024, 3, 5, 7, 8, 9, 4}),

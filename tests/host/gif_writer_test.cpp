@@ -197,8 +197,9 @@ void expectExact(const Image& im, const DecodedGif& gif, const std::string& what
   ASSERT_EQ(gif.width, im.width) << what;
   ASSERT_EQ(gif.height, im.height) << what;
   for (int y = 0; y < im.height; ++y)
-    for (int x = 0; x < im.width; ++x)
+    for (int x = 0; x < im.width; ++x) {
       ASSERT_EQ(gif.rgb(std::size_t(y) * im.width + x), im.rgb(x, y)) << what << " at " << x << "," << y;
+    }
 }
 
 DecodedGif decodeOrFail(const std::vector<uint8_t>& file, const std::string& what) {
@@ -317,9 +318,10 @@ TEST(GifWriter, RejectsImagesAGifCannotHold) {
              {pixels.data(), 65536, 1, 65536 * 4},
              {pixels.data(), 1, 65536, 4},
              {pixels.data(), 5, 2, 16}};
-  for (const auto& b : bad)
+  for (const auto& b : bad) {
     EXPECT_THROW(encodeGif(ImageView{b.bits, b.width, b.height, b.stride}), Error)
         << b.width << "x" << b.height << " stride " << b.stride;
+  }
   const Image widest = noiseImage(65535, 1, 2);
   EXPECT_EQ(decodeOrFail(encodeGif(widest.view()), "65535 wide").width, 65535);
 }
@@ -369,8 +371,9 @@ TEST(GifWriter, PaletteBitmapsKeepTheirPaletteAndIndices) {
                            palette.data(),     c.paletteSize};
     const DecodedGif gif = decodeOrFail(encodeGif(view), what);
     ASSERT_EQ(gif.indices, packed.indices) << what;
-    for (int i = 0; i <= c.maxIndex; ++i)
+    for (int i = 0; i <= c.maxIndex; ++i) {
       EXPECT_EQ(gif.palette[i], i < c.paletteSize ? palette[i] : 0u) << what << ", entry " << i;
+    }
   }
 }
 
@@ -397,8 +400,9 @@ TEST(GifWriter, RejectsPaletteBitmapsItCannotRead) {
 // A second, independent reader: ImageMagick, when it is installed.
 
 TEST(GifWriter, ImageMagickReadsTheSamePixels) {
-  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "ImageMagick's convert is not installed";
+  }
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("qv_gif_test_" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
@@ -413,9 +417,10 @@ TEST(GifWriter, ImageMagickReadsTheSamePixels) {
     std::ifstream in(dir / "out.rgb", std::ios::binary);
     const std::vector<uint8_t> rgb{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(rgb.size(), std::size_t(im.width) * im.height * 3);
-    for (std::size_t i = 0; i < ours.indices.size(); ++i)
+    for (std::size_t i = 0; i < ours.indices.size(); ++i) {
       ASSERT_EQ(uint32_t(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2], ours.rgb(i))
           << "pixel " << i;
+    }
   }
   std::filesystem::remove_all(dir);
 }

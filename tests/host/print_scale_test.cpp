@@ -19,8 +19,9 @@ TEST(PrintScale, WholeDotsPerScreenPixel) {
       {0, 96, 0},     // unknown printer resolution
       {-300, 96, 0},  // nonsense from a driver
   };
-  for (const Row& r : rows)
+  for (const Row& r : rows) {
     EXPECT_EQ(printScale(r.printerDpi, r.screenDpi), r.scale) << r.printerDpi << " / " << r.screenDpi;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "support/translate.h"
+#include "tools/translation_format.h"
+#include "ui/translate_component.h"
 
 #include <gtest/gtest.h>
 

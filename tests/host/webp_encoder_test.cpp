@@ -77,10 +77,11 @@ TEST(WebPEncoder, HandsTheImageToTheLibraryAndCopiesItsOutput) {
   ASSERT_GE(fake.stride, 5 * 4);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x)
-      for (int c = 0; c < 4; ++c)
+      for (int c = 0; c < 4; ++c) {
         ASSERT_EQ(fake.pixels[std::size_t(y) * fake.stride + std::size_t(x) * 4 + c],
                   c == 3 ? 0xFF : image.bytes[std::size_t(y) * image.stride + std::size_t(x) * 4 + c])
             << "pixel " << x << "," << y << " byte " << c;
+      }
   ASSERT_EQ(fake.freed.size(), 1u) << "the library's buffer is released exactly once";
   EXPECT_EQ(fake.freed[0], fake.given);
 }

@@ -50,7 +50,7 @@ TEST_F(CaptureFlow, CaptureWritesTheScreenAsSequentialPngFiles) {
   // Cover the monitor under the pointer with a known pattern: the capture must be exactly it.
   POINT pt{};
   ::GetCursorPos(&pt);
-  MONITORINFO mi{sizeof(mi)};
+  auto mi = quorvel::sizedStruct<MONITORINFO>();
   ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
   const RECT& m = mi.rcMonitor;
   PatternWindow pattern(m);

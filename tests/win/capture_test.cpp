@@ -51,9 +51,11 @@ std::string firstMismatch(const quorvel::ImageView& v, int w, int h,
                           const std::function<uint32_t(int, int)>& expected) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (pixel(v, x, y) != expected(x, y))
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + hex(pixel(v, x, y)) +
-               ", expected " + hex(expected(x, y));
+      if (pixel(v, x, y) != expected(x, y)) {
+        std::string where = "(";  // built by appending: gcc 12 misreads a + chain here (-Wrestrict)
+        where.append(std::to_string(x)).append(", ").append(std::to_string(y)).append(") is ");
+        return where.append(hex(pixel(v, x, y))).append(", expected ").append(hex(expected(x, y)));
+      }
   return "";
 }
 
@@ -67,7 +69,7 @@ class PatternWindow {
  public:
   PatternWindow() {
     static const ATOM atom = [] {
-      WNDCLASSEXW wc{sizeof(wc)};
+      auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
       wc.lpfnWndProc = proc;
       wc.hInstance = ::GetModuleHandleW(nullptr);
       wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -110,7 +112,11 @@ class PatternWindow {
         for (int y = 0; y < ht; ++y)
           for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = pattern(x, y);
         BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -ht, 1, 32, BI_RGB};
+        bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -ht;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
         ::SetDIBitsToDevice(dc, 0, 0, w, ht, 0, 0, 0, ht, px.data(), &bi, DIB_RGB_COLORS);
         ::EndPaint(h, &ps);
         return 0;
@@ -250,7 +256,7 @@ TEST_F(Grabber, NullWindowCapturesTheMonitorUnderThePointer) {
       return ::GetCursorPos(&now) && now.x == p.x && now.y == p.y;
     }));
     HMONITOR hm = ::MonitorFromPoint(p, MONITOR_DEFAULTTONULL);
-    MONITORINFO mi{sizeof(mi)};
+    auto mi = quorvel::sizedStruct<MONITORINFO>();
     ASSERT_TRUE(::GetMonitorInfoW(hm, &mi));
     ASSERT_EQ(str(mi.rcMonitor), str(m));
     EXPECT_EQ(capture.GetCursorMonitor(), static_cast<int>(i));
@@ -291,7 +297,11 @@ uint32_t cursorPixel(int x, int y) {
 
 quorvel::UniqueIcon makeCursor() {
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kCursorSize, -kCursorSize, 1, 32, BI_RGB};
+  bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
+  bi.bmiHeader.biWidth = kCursorSize;
+  bi.bmiHeader.biHeight = -kCursorSize;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   quorvel::UniqueGdiObject color(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   // Mask rows are 4 bytes (32 one-bit pixels); a set bit keeps the screen.
@@ -334,7 +344,7 @@ TEST_F(Grabber, CursorIsDrawnWithItsHotspotOnThePointedPixel) {
   ::SetCursor(hc);
   CURSORINFO ci{};
   const bool reported = waitFor([&] {
-    ci = CURSORINFO{sizeof(ci)};
+    ci = quorvel::sizedStruct<CURSORINFO>();
     return ::GetCursorInfo(&ci) && ci.hCursor == hc && ci.ptScreenPos.x == p.x && ci.ptScreenPos.y == p.y;
   });
   ASSERT_TRUE(reported) << "GetCursorInfo reports cursor " << ci.hCursor << " at (" << ci.ptScreenPos.x

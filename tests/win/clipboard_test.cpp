@@ -216,9 +216,9 @@ TEST_F(Clipboard, WhileAnotherProgramHoldsItOneNoticeAndTheOldContentsStay) {
     EXPECT_EQ(notices[0].text, kBusyNotice);
     EXPECT_EQ(notices[0].caption, Application::instance().title());
     EXPECT_EQ(notices[0].owner, Application::instance().handle());
-    if (messageBoxesHonourTopmost())
+    if (messageBoxesHonourTopmost()) {
       EXPECT_TRUE(notices[0].topmost);
-    else
+    } else
       std::cout << "[   NOTE   ] message boxes here do not become topmost (Wine); that flag is not checked\n";
     EXPECT_EQ(clipboardText(), L"what was there before");
     EXPECT_TRUE(clipboardBytes(CF_DIB).empty());

@@ -20,7 +20,7 @@ class Destinations : public ::testing::Test {
     setSetting(L"sound", 1);
     POINT pt{};
     ::GetCursorPos(&pt);
-    MONITORINFO mi{sizeof(mi)};
+    auto mi = quorvel::sizedStruct<MONITORINFO>();
     ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
     monitor = mi.rcMonitor;
   }
@@ -69,7 +69,9 @@ TEST_F(Destinations, ImageFilesHaveTheirTypeAndTheScreensSize) {
     EXPECT_EQ(format, r.format);
     EXPECT_EQ(img.width, width());
     EXPECT_EQ(img.height, height());
-    if (r.exact) EXPECT_EQ(mismatches(img), 0) << "BMP keeps the pixels as they are";
+    if (r.exact) {
+      EXPECT_EQ(mismatches(img), 0) << "BMP keeps the pixels as they are";
+    }
     pattern.reset();
     q.reset();
     ::DeleteFileW((folder.path() + L"\\" + r.file).c_str());
@@ -97,8 +99,9 @@ TEST_F(Destinations, ClipboardHoldsTheImageForOtherPrograms) {
 TEST_F(Destinations, PrinterWithoutADefaultPrinterReportsTheFailure) {
   wchar_t name[256];
   DWORD size = 256;
-  if (::GetDefaultPrinterW(name, &size))
+  if (::GetDefaultPrinterW(name, &size)) {
     GTEST_SKIP() << "this system has a default printer; the test needs none";
+  }
   setSetting(L"saveto", 9);
   Quorvel quorvel;
   AsyncSend send(quorvel.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");

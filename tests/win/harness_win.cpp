@@ -128,7 +128,7 @@ int Process::wait(std::chrono::milliseconds deadline) {
 
 Process startProcess(const std::wstring& exe, const std::wstring& args) {
   std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
-  STARTUPINFOW si{sizeof(si)};
+  auto si = quorvel::sizedStruct<STARTUPINFOW>();
   PROCESS_INFORMATION pi{};
   Process p;
   if (::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
@@ -364,7 +364,11 @@ Image grabScreen(const RECT& r) {
   HDC screen = ::GetDC(nullptr);
   HDC mem = ::CreateCompatibleDC(screen);
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), img.width, -img.height, 1, 32, BI_RGB};
+  bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
+  bi.bmiHeader.biWidth = img.width;
+  bi.bmiHeader.biHeight = -img.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(mem, dib);
@@ -385,9 +389,9 @@ uint32_t PatternWindow::colorAt(int x, int y) {
 
 PatternWindow::PatternWindow(const RECT& r) : rect_(r) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{sizeof(wc)};
+  auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
   if (!::GetClassInfoExW(inst, L"QvTestPattern", &wc)) {
-    wc = WNDCLASSEXW{sizeof(wc)};
+    wc = quorvel::sizedStruct<WNDCLASSEXW>();
     wc.lpfnWndProc = &PatternWindow::wndProc;
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -426,7 +430,11 @@ LRESULT CALLBACK PatternWindow::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = colorAt(r.left + x, r.top + y);
     BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
     ::SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &bi, DIB_RGB_COLORS);
     ::EndPaint(hwnd, &ps);
     return 0;

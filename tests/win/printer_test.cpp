@@ -21,9 +21,10 @@ std::wstring defaultPrinter() {
 }
 
 TEST(Printer, WithoutADefaultPrinterTheErrorSaysSo) {
-  if (const std::wstring printer = defaultPrinter(); !printer.empty())
+  if (const std::wstring printer = defaultPrinter(); !printer.empty()) {
     GTEST_SKIP() << "this machine has a default printer (" << quorvel::wideToUtf8(printer)
                  << "); the refusal needs one without";
+  }
   quorvel::ui::Bitmap picture(16, 16);
   paintPattern(picture);
   try {
@@ -36,10 +37,11 @@ TEST(Printer, WithoutADefaultPrinterTheErrorSaysSo) {
 
 TEST(Printer, PrintsOnePageOnTheDefaultPrinter) {
   const std::wstring printer = defaultPrinter();
-  if (printer.empty())
+  if (printer.empty()) {
     GTEST_SKIP()
         << "no default printer here: Wine sees printers only through a CUPS server, and this machine "
            "runs none; the page itself needs a machine with a printer";
+  }
   quorvel::ui::Bitmap picture(64, 48);
   paintPattern(picture);
   EXPECT_NO_THROW(quorvel::BitmapToPrinter(picture, 96));

@@ -104,8 +104,9 @@ TEST_F(Settings, NamingSchemesFollowTheStoredValue) {
     ASSERT_EQ(files.size(), 1u) << r.append;
     EXPECT_EQ(files[0].rfind(r.expectedPrefix, 0), 0u)
         << r.append << ": " << std::string(files[0].begin(), files[0].end());
-    if (r.append == 2 || r.append == 7)
+    if (r.append == 2 || r.append == 7) {
       EXPECT_EQ(files[0].size(), std::wstring(L"Q-20261211-123456789.png").size());
+    }
     q.quit();
   }
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "support/translate_win.h"
+#include "tools/translation_format.h"
 
 namespace {
 

@@ -144,8 +144,9 @@ TEST_F(WritersWebP, AnUnusableLibraryIsAnErrorThatNamesTheCauseAndWritesNothing)
       } catch (const quorvel::Error& e) {
         EXPECT_EQ(std::string(e.what()).rfind(r.message, 0), 0u) << e.what();
       }
-      if (r.answer >= 0)
+      if (r.answer >= 0) {
         EXPECT_EQ(hold.record().freeCalls, 1) << "the encoder's buffer is released all the same";
+      }
     }
     EXPECT_FALSE(libraryLoaded()) << "the writer unloads the library on the way out";
     EXPECT_EQ(folder.files(), std::vector<std::wstring>{}) << "no file, not even an empty one";

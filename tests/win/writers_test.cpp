@@ -75,10 +75,11 @@ TEST_F(Writers, EachFileDecodesBackToThePicture) {
     EXPECT_EQ(container, w.container);
     ASSERT_EQ(decoded.width, picture.width());
     ASSERT_EQ(decoded.height, picture.height());
-    if (r.minimumPsnr >= 99)
+    if (r.minimumPsnr >= 99) {
       EXPECT_EQ(mismatches(decoded, picture), 0);
-    else
+    } else {
       EXPECT_GE(psnr(decoded, picture), r.minimumPsnr);
+    }
   }
   EXPECT_EQ(folder.files(),
             (std::vector<std::wstring>{L"capture.bmp", L"capture.gif", L"capture.jpg", L"capture.png"}))
@@ -151,10 +152,11 @@ TEST_F(WritersJpeg, IsAColourBaselineFile) {
 
 TEST_F(WritersJpeg, FollowsTheAskedQuality) {
   const std::vector<uint8_t> q60 = save(60), q90 = save(90), q100 = save(100);
-  if (q60 == q100)
+  if (q60 == q100) {
     GTEST_SKIP()
         << "this system's JPEG encoder gives the same file at every ImageQuality (Wine's ignores the "
            "option), so the quality cannot be seen in the file";
+  }
   EXPECT_LT(q60.size(), q90.size());
   EXPECT_LT(q90.size(), q100.size());
   // Values outside 1..100 are held to it.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "support/handles_win.h"
+#include "support/registry_win.h"
 
 namespace quorvel {
 
@@ -19,7 +19,7 @@ class TConfig {
   std::wstring WriteString(const std::wstring& name, const std::wstring& value);
 
  private:
-  UniqueHkey FReg;
+  RegistryKey FReg;
 };
 
 // The path every part of the program uses.

@@ -6,13 +6,15 @@
 
 #include "capture/capture_win.h"
 #include "ui/bitmap_win.h"
-#include "ui/check_box_win.h"
+#include "ui/button_win.h"
+#include "ui/card_panel_win.h"
 #include "ui/combo_box_win.h"
-#include "ui/control_win.h"
 #include "ui/form_win.h"
+#include "ui/label_win.h"
 #include "ui/list_box_win.h"
 #include "ui/notify_icon_win.h"
 #include "ui/popup_menu_win.h"
+#include "ui/shape_win.h"
 #include "ui/timer_win.h"
 
 namespace quorvel {

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/button_win.h"
 #include "ui/check_box_win.h"
 #include "ui/combo_box_win.h"
-#include "ui/control_win.h"
 #include "ui/form_win.h"
+#include "ui/group_box_win.h"
 
 namespace quorvel {
 

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+#include "ui/control_win.h"
+
+namespace quorvel::ui {
+
+class Button : public Control {
+ public:
+  Button(Component* owner, std::string name, DesignRect rect, std::u16string caption);
+  ComponentKind kind() const override { return ComponentKind::Button; }
+  bool onCommand(WORD code) override;
+  void click() {
+    if (onClick) onClick();
+  }
+  std::function<void()> onClick;
+
+ protected:
+  void create() override;
+};
+
+}  // namespace quorvel::ui

@@ -1,0 +1,41 @@
+#include "ui/panel_win.h"
+
+#include <algorithm>
+
+#include "ui/application_win.h"
+#include "ui/card_panel_win.h"
+#include "ui/form_win.h"
+#include "ui/window_class_win.h"
+
+namespace quorvel::ui {
+
+Panel::Panel(Component* owner, std::string name, DesignRect rect) : Control(owner, std::move(name), rect) {}
+
+void Panel::create() {
+  ensureWindowClass(L"QuorvelPanel", &Panel::wndProc);
+  createWindow(L"QuorvelPanel", WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT);
+}
+
+void Panel::layout() {
+  // Cards fill their card panel.
+  if (auto* parent = dynamic_cast<CardPanel*>(owner()))
+    rect_ = {0, 0, parent->designRect().w, parent->designRect().h};
+  Control::layout();
+}
+
+LRESULT CALLBACK Panel::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (Control::reflect(msg, wp, lp, result)) return result;
+  if (msg == WM_ERASEBKGND) {
+    auto* self = Control::fromHandle(hwnd);
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    UniqueGdiObject brush(
+        ::CreateSolidBrush(self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255)));
+    ::FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(brush.get()));
+    return 1;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace quorvel::ui

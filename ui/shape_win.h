@@ -1,0 +1,24 @@
+#pragma once
+#include "ui/control_win.h"
+
+namespace quorvel::ui {
+
+// A filled rectangle or circle.
+class Shape : public Control {
+ public:
+  enum class Kind { Rectangle, Circle };
+  Shape(Component* owner, std::string name, DesignRect rect, Kind kind, COLORREF fill,
+        COLORREF pen = RGB(0, 0, 0));
+  void setFill(COLORREF fill);
+  COLORREF fill() const { return fill_; }
+
+ protected:
+  void create() override;
+
+ private:
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  Kind kind_;
+  COLORREF fill_, pen_;
+};
+
+}  // namespace quorvel::ui

@@ -1,5 +1,7 @@
 #include "app/capture_rules.h"
 
+#include "support/strings.h"
+
 namespace quorvel {
 
 bool isRefusedPair(int mode, int destination) {
@@ -13,13 +15,7 @@ int storedMode(int mode) {
 }
 
 int qualityFromText(std::u16string_view text) {
-  if (text.empty() || text.size() > 9) return 90;
-  int value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return 90;
-    value = value * 10 + (c - u'0');
-  }
-  return value;
+  return parseDecimal(text).value_or(90);
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "support/error.h"
+#include "support/strings.h"
 
 namespace quorvel {
 namespace {
@@ -34,15 +35,7 @@ void checkPathChars(std::u16string_view text) {
 // The sequence number in the piece between "Q-" and the dot, or -1 when the piece is not a plain
 // run of digits that fits an int.
 int sequenceNumber(std::u16string_view piece) {
-  if (piece.empty()) return -1;
-  int value = 0;
-  for (char16_t c : piece) {
-    if (c < u'0' || c > u'9') return -1;
-    const int digit = c - u'0';
-    if (value > (INT_MAX - digit) / 10) return -1;
-    value = value * 10 + digit;
-  }
-  return value;
+  return parseDecimal(piece).value_or(-1);
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
 #include "app/menu_values.h"
 
+#include "support/strings.h"
+
 namespace quorvel {
 
 std::optional<int> numberAfter(std::string_view name, std::string_view prefix) {
   if (name.substr(0, prefix.size()) != prefix) return std::nullopt;
-  const std::string_view digits = name.substr(prefix.size());
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return parseDecimal(name.substr(prefix.size()));
 }
 
 std::string languageCodeOf(std::string_view name) {

@@ -48,8 +48,19 @@ std::vector<uint8_t> encodeRows(const uint8_t* top, int width, int height, int s
   put32(p, kPixelsPerMetre);
   put32(p, 0);  // colours used: all
   put32(p, 0);  // colours important: all
-  for (int y = height - 1; y >= 0; --y, p += rowBytes)
-    std::memcpy(p, top + static_cast<std::ptrdiff_t>(y) * stride, used);
+  for (int y = height - 1; y >= 0; --y, p += rowBytes) {
+    const uint8_t* row = top + static_cast<std::ptrdiff_t>(y) * stride;
+    if (bitsPerPixel != 32) {
+      std::memcpy(p, row, used);
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, row + 4 * x, 4);
+      pixel |= 0xFF000000u;  // little-endian: the fourth byte
+      std::memcpy(p + 4 * x, &pixel, 4);
+    }
+  }
   return out;
 }
 

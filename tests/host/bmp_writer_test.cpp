@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+
+#include <unistd.h>
 
 #include "support/error.h"
 
@@ -26,7 +31,7 @@ std::vector<uint8_t> randomRows(int width, int height, int bytesPerPixel, int pa
 }
 
 // Reads the file as a BMP reader would and checks every header field and pixel byte against the
-// top-down source rows.
+// top-down source rows; in 32-bit files every fourth byte must be 255.
 void expectBmp(const std::vector<uint8_t>& f, const uint8_t* top, int width, int height, int stride, int bpp,
                const std::string& what) {
   const std::size_t rowBytes = (std::size_t(width) * bpp / 8 + 3) / 4 * 4;
@@ -51,13 +56,14 @@ void expectBmp(const std::vector<uint8_t>& f, const uint8_t* top, int width, int
     const uint8_t* src = top + std::size_t(y) * stride;
     const std::size_t row = 54 + std::size_t(height - 1 - y) * rowBytes;
     for (std::size_t i = 0; i < rowBytes; ++i) {
-      const int expected = i < std::size_t(width) * bpp / 8 ? src[i] : 0;  // padding is zero
+      const bool alpha = bpp == 32 && i % 4 == 3;
+      const int expected = i < std::size_t(width) * bpp / 8 ? (alpha ? 255 : src[i]) : 0;  // padding is zero
       ASSERT_EQ(f[row + i], expected) << what << ": row " << y << ", byte " << i;
     }
   }
 }
 
-TEST(BmpWriter, ThirtyTwoBitPixelsAreWrittenUnchangedBottomUp) {
+TEST(BmpWriter, ThirtyTwoBitPixelsAreWrittenBottomUpAndOpaque) {
   const struct {
     int width, height, padding;
   } cases[] = {{1, 1, 0}, {3, 2, 0}, {5, 1, 8}, {1, 5, 4}, {17, 9, 12}};
@@ -79,6 +85,40 @@ TEST(BmpWriter, TwentyFourBitRowsArePaddedToWholeWords) {
       const int stride = width * 3 + padding;
       expectBmp(encodeBmp24(rows.data(), width, 3, stride), rows.data(), width, 3, stride, 24, what);
     }
+}
+
+// Another program's reader decides: ImageMagick must see every pixel opaque and with its colour,
+// whatever the capture's fourth bytes held (zero for most of the screen, 255 where an icon or the
+// pointer was drawn, anything else).
+TEST(BmpWriter, AnIndependentDecoderShowsEveryPixelOpaque) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick's convert is not installed here";
+  constexpr int kWidth = 7, kHeight = 3;
+  std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    pixels[i * 4 + 0] = uint8_t(10 * i);
+    pixels[i * 4 + 1] = uint8_t(200 - 5 * i);
+    pixels[i * 4 + 2] = uint8_t(3 * i + 1);
+    pixels[i * 4 + 3] = i == 4 ? 255 : i == 9 ? 128 : 0;
+  }
+  const std::vector<uint8_t> file = encodeBmp(ImageView{pixels.data(), kWidth, kHeight, kWidth * 4});
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string bmp = (dir / ("qv_bmp_" + std::to_string(::getpid()) + ".bmp")).string();
+  const std::string rgba = bmp + ".rgba";
+  std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  const std::string command = "convert '" + bmp + "' -depth 8 'rgba:" + rgba + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(rgba, std::ios::binary);
+  const std::vector<uint8_t> decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(bmp.c_str());
+  std::remove(rgba.c_str());
+  ASSERT_EQ(decoded.size(), pixels.size());
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    const uint8_t* d = &decoded[i * 4];
+    const uint8_t* s = &pixels[i * 4];
+    EXPECT_EQ((std::vector<int>{d[0], d[1], d[2], d[3]}), (std::vector<int>{s[2], s[1], s[0], 255}))
+        << "pixel " << i;
+  }
 }
 
 TEST(BmpWriter, RejectsImagesItCannotWrite) {

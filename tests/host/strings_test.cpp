@@ -23,5 +23,27 @@ TEST(Strings, BoundedTextStopsAtNulOrLimit) {
   EXPECT_EQ(boundedText(nullptr, 10), u"");
 }
 
+TEST(Strings, ParseDecimalTakesPlainDigitsThatFitAnInt) {
+  const struct {
+    std::u16string_view text;
+    std::optional<int> value;
+  } rows[] = {
+      {u"0", 0},
+      {u"007", 7},
+      {u"2147483647", 2147483647},
+      {u"2147483648", std::nullopt},
+      {u"", std::nullopt},
+      {u"-1", std::nullopt},
+      {u"+1", std::nullopt},
+      {u" 1", std::nullopt},
+      {u"1 ", std::nullopt},
+      {u"0x1", std::nullopt},
+      {u"\uFF11", std::nullopt},  // a full-width digit
+      {u"99999999999999999999", std::nullopt},
+  };
+  for (const auto& r : rows) EXPECT_EQ(parseDecimal(r.text), r.value) << toUtf8(r.text);
+  EXPECT_EQ(parseDecimal(std::string_view("42")), 42);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -236,6 +236,7 @@ void TFrmQuorvel::FormCreate() {
   DisableSnippingPrintScreen();
   HotKeyForm = &add<TFrmHotKey>([this] { Start(); });
   HotKeyForm->FormCreate(app.handle());
+  FReady = true;
   // 10. The pickers' handlers once, as if the loaded values had just been picked.
   ChkAreaChange();
   ChkSaveToChange();
@@ -455,6 +456,7 @@ bool TFrmQuorvel::onCloseQuery() {
 }
 
 void TFrmQuorvel::onDestroy() {
+  FReady = false;
   TmrColor->setEnabled(false);
   FCapture.reset();
   if (TrayIcon) TrayIcon->setVisible(false);
@@ -473,7 +475,7 @@ LRESULT TFrmQuorvel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COPYDATA: {
       const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-      if (!cds || cds->dwData != 1) return 0;
+      if (!cds || cds->dwData != 1 || !FReady) return 0;
       // Across processes only cbData bytes arrive: never read past them, even without a NUL.
       const auto text =
           boundedText(static_cast<const char16_t*>(cds->lpData), cds->cbData / sizeof(char16_t));

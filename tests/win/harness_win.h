@@ -49,6 +49,27 @@ struct Process {
 };
 Process startProcess(const std::wstring& exe, const std::wstring& args);
 
+// A process started under this test program as its debugger, which sees every exception the
+// process raises before any handler of its own does, even one the system swallows later. Ends the
+// process (killing it if it will not go) when destroyed.
+class DebuggedProcess {
+ public:
+  DebuggedProcess(const std::wstring& exe, const std::wstring& args);
+  ~DebuggedProcess();
+  DWORD pid() const { return pid_; }
+  bool running() const;
+  // Access violations raised so far, each as "address" text; empty when there were none.
+  std::vector<std::string> accessViolations() const;
+
+ private:
+  static DWORD WINAPI run(void*);
+  std::wstring commandLine_;
+  quorvel::UniqueHandle thread_, started_, process_;
+  DWORD pid_ = 0;
+  mutable CRITICAL_SECTION lock_;
+  std::vector<std::string> violations_;
+};
+
 // The main window of a running instance, or null.
 HWND mainWindow();
 

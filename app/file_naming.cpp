@@ -23,6 +23,10 @@ void appendNumber(std::u16string& out, long long value, int width) {
   while (count > 0) out += digits[--count];
 }
 
+bool isSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
 bool isInvalidPathChar(char16_t c) {
   return c < 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'|';
 }
@@ -108,6 +112,21 @@ std::u16string joinPath(std::u16string_view folder, std::u16string_view name) {
   }
   path += name;
   return path;
+}
+
+bool isAbsoluteFolder(std::u16string_view folder) {
+  if (folder.size() >= 3 && isSeparator(folder[0]) && isSeparator(folder[1])) return !isSeparator(folder[2]);
+  const bool driveLetter = folder.size() >= 3 && ((folder[0] >= u'A' && folder[0] <= u'Z') ||
+                                                  (folder[0] >= u'a' && folder[0] <= u'z'));
+  return driveLetter && folder[1] == u':' && isSeparator(folder[2]);
+}
+
+std::u16string saveFolderFrom(std::u16string_view stored,
+                              std::initializer_list<std::u16string_view> fallbacks) {
+  if (isAbsoluteFolder(stored)) return std::u16string{stored};
+  for (const std::u16string_view folder : fallbacks)
+    if (isAbsoluteFolder(folder)) return std::u16string{folder};
+  return {};
 }
 
 int findLastNumber(const std::vector<DirEntry>& entries) {

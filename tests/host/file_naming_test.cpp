@@ -201,6 +201,55 @@ TEST(FileNaming, JoinPath) {
   }
 }
 
+TEST(FileNaming, AbsoluteFolders) {
+  // Only a folder that names one place whatever the current drive and folder are.
+  const struct {
+    std::u16string folder;
+    bool absolute;
+  } rows[] = {
+      {u"C:\\", true},
+      {u"D:\\Shots", true},
+      {u"d:/shots/", true},
+      {u"\\\\server\\share", true},
+      {u"//server/share", true},
+      {u"\\\\?\\C:\\Shots", true},
+      {u"D:\\스크린샷", true},
+      {u"", false},
+      {u"relout", false},
+      {u"relout\\Shots", false},
+      {u".\\Shots", false},
+      {u"Z:", false},
+      {u"Z:shots", false},
+      {u"\\Shots", false},
+      {u"/Shots", false},
+      {u"\\\\", false},
+      {u"\\\\\\server", false},
+      {u"1:\\Shots", false},
+      {u"%USERPROFILE%\\Pictures", false},  // not expanded: not a place
+      {u" C:\\Shots", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(isAbsoluteFolder(row.folder), row.absolute) << toUtf8(row.folder);
+}
+
+TEST(FileNaming, SaveFolderFallsBackUnlessStoredAbsolute) {
+  const std::u16string desktop = u"C:\\Users\\me\\Desktop", profile = u"C:\\Users\\me";
+  const struct {
+    const char* what;
+    std::u16string stored, desktop, expected;
+  } rows[] = {
+      {"stored absolute", u"D:\\Shots", desktop, u"D:\\Shots"},
+      {"nothing stored", u"", desktop, desktop},
+      {"stored relative", u"relout", desktop, desktop},
+      {"stored drive only", u"Z:", desktop, desktop},
+      {"no desktop either", u"relout", u"", profile},
+      {"a relative desktop", u"", u"Desktop", profile},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(saveFolderFrom(row.stored, {row.desktop, profile}), row.expected) << row.what;
+  }
+  EXPECT_EQ(saveFolderFrom(u"relout", {u"", u"Z:"}), u"") << "nothing absolute: no folder at all";
+}
+
 TEST(FileNaming, InvalidFolderFailsEveryScheme) {
   for (const NamingScheme scheme :
        {NamingScheme::Sequential1, NamingScheme::Sequential2, NamingScheme::DateTime}) {

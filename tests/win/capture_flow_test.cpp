@@ -1,25 +1,12 @@
 // From a trigger to a delivered file, and the ways it refuses or fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness_win.h"
 
 namespace qvtest {
 namespace {
-
-// The two pickers in creation order: the mode picker, then the destination picker.
-std::vector<HWND> pickers(HWND main) {
-  std::vector<HWND> found;
-  ::EnumChildWindows(
-      main,
-      [](HWND h, LPARAM lp) -> BOOL {
-        wchar_t cls[32] = {};
-        ::GetClassNameW(h, cls, 32);
-        if (_wcsicmp(cls, L"ComboBox") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 // A stand-in "ffmpeg.exe" beside the program for the length of a test: picking MP4 only
 // looks for the file.

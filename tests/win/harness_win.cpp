@@ -96,6 +96,11 @@ void setSetting(const wchar_t* name, const std::wstring& value) {
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
+void setExpandableSetting(const wchar_t* name, const std::wstring& value) {
+  ::RegSetValueExW(openSettings().get(), name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
 bool readSetting(const wchar_t* name, DWORD& value) {
   DWORD type = 0, size = sizeof(value);
   return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, &type, &value, &size) ==
@@ -320,6 +325,20 @@ HWND findTopLevel(DWORD pid, const wchar_t* cls, bool visibleOnly) {
   return s.found;
 }
 }  // namespace
+
+std::vector<HWND> pickers(HWND main) {
+  std::vector<HWND> found;
+  ::EnumChildWindows(
+      main,
+      [](HWND h, LPARAM lp) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(h, cls, 32);
+        if (_wcsicmp(cls, L"ComboBox") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 HWND windowOfClass(DWORD pid, const wchar_t* cls) {
   return findTopLevel(pid, cls, false);

@@ -36,6 +36,7 @@ class TempFolder {
 void clearSettings();
 void setSetting(const wchar_t* name, DWORD value);
 void setSetting(const wchar_t* name, const std::wstring& value);
+void setExpandableSetting(const wchar_t* name, const std::wstring& value);  // REG_EXPAND_SZ
 bool readSetting(const wchar_t* name, DWORD& value);
 bool readSetting(const wchar_t* name, std::wstring& value);
 
@@ -112,6 +113,9 @@ class AsyncSend {
   quorvel::UniqueHandle thread_;
 };
 
+// The main window's pickers in creation order: mode, destination, JPG quality, WebP quality,
+// recognition language.
+std::vector<HWND> pickers(HWND main);
 // The first top-level window of class `cls` that belongs to process `pid`, or null.
 HWND windowOfClass(DWORD pid, const wchar_t* cls);
 // A child window (at any depth) whose text is `text`, or null.

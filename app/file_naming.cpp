@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <utility>
 
 #include "support/error.h"
 
@@ -159,13 +160,19 @@ std::u16string newFilename(NamingScheme scheme, std::u16string_view folder, std:
     return path;
   }
 
-  int n = scheme == NamingScheme::Sequential1 ? findLastNumber(probe.list(std::u16string{folder})) : 0;
-  for (;;) {
-    if (n == INT_MAX) throw Error("No free file number is left in the save folder");
-    ++n;
-    std::u16string path = joinPath(folder, formatSequentialName(n, ext));
-    if (!probe.exists(path)) return path;
+  // Sequential #1 goes on after the highest number. When the numbers above it run out (one stray
+  // Q-2147483647 is enough), it takes the first free number below it rather than refuse every
+  // capture from then on.
+  const int last =
+      scheme == NamingScheme::Sequential1 ? findLastNumber(probe.list(std::u16string{folder})) : 0;
+  for (const auto& [from, to] : {std::pair{last, INT_MAX}, std::pair{0, last}}) {
+    for (int n = from; n < to;) {
+      ++n;
+      std::u16string path = joinPath(folder, formatSequentialName(n, ext));
+      if (!probe.exists(path)) return path;
+    }
   }
+  throw Error("No free file number is left in the save folder");
 }
 
 }  // namespace quorvel

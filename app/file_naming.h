@@ -75,7 +75,9 @@ class FileProbe {
 
 // The full path for the next file with extension `ext` (lower case, no dot) in `folder`. Date-time
 // names never replace an existing file: when the name for `now` is taken, the next free millisecond
-// is used. Throws Error for invalid characters in the folder, and when the sequence numbers run out.
+// is used. When no number above the highest one in the folder is free (a stray Q-2147483647),
+// sequential #1 takes the first free number below it. Throws Error for invalid characters in the
+// folder, and when every number is taken.
 std::u16string newFilename(NamingScheme scheme, std::u16string_view folder, std::u16string_view ext,
                            FileProbe& probe, const LocalTime& now);
 

@@ -148,15 +148,27 @@ TEST(FileNaming, LastNumberReadsOnlyPlainDigits) {
   EXPECT_EQ(findLastNumber({{u"Q-005.png", false}, {u"Q-abc.png", false}, {u"Q-017.gif", false}}), 17);
 }
 
-TEST(FileNaming, SequentialNumbersRunningOutIsAnError) {
-  FakeFolder last;
-  last.files = {u"Q-2147483647.png"};
-  EXPECT_THROW(newFilename(NamingScheme::Sequential1, kFolder, u"png", last, kNoon), Error);
-
-  FakeFolder blocked;
-  blocked.files = {u"Q-2147483646.png"};
-  blocked.plainDirs = {u"Q-2147483647.png"};
-  EXPECT_THROW(newFilename(NamingScheme::Sequential1, kFolder, u"png", blocked, kNoon), Error);
+TEST(FileNaming, NoNumberAboveTheHighestTakesTheFirstFreeOne) {
+  // One stray file at the largest number must not refuse every sequential #1 capture after it.
+  const struct {
+    const char* what;
+    std::set<std::u16string> files, plainDirs;
+    std::u16string expected;
+  } rows[] = {
+      {"the largest number alone", {u"Q-2147483647.png"}, {}, u"Q-001.png"},
+      {"with the first few taken", {u"Q-001.png", u"Q-002.png", u"Q-2147483647.png"}, {}, u"Q-003.png"},
+      {"the last one above taken by a folder", {u"Q-2147483646.png"}, {u"Q-2147483647.png"}, u"Q-001.png"},
+      {"another extension at the top", {u"Q-2147483647.gif", u"Q-001.png"}, {}, u"Q-002.png"},
+      {"one below the top still climbs", {u"Q-2147483646.png"}, {}, u"Q-2147483647.png"},
+  };
+  for (const auto& row : rows) {
+    FakeFolder probe;
+    probe.files = row.files;
+    probe.plainDirs = row.plainDirs;
+    EXPECT_EQ(newFilename(NamingScheme::Sequential1, kFolder, u"png", probe, kNoon),
+              kFolder + u"\\" + row.expected)
+        << row.what;
+  }
 }
 
 TEST(FileNaming, SequentialFormat) {

@@ -48,6 +48,13 @@ TEST_F(CommandMessage, CaptureTakesOneCaptureAndAnswersOne) {
   EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"});
 }
 
+TEST_F(CommandMessage, UnusualButValidMembersElsewhereDoNotRefuse) {
+  // A number beyond a double's range, and an escaped surrogate without its partner: valid JSON.
+  EXPECT_EQ(sendCopyData(q->hwnd(), L"{\"big\":1e400,\"command\":\"capture\"}"), 1);
+  EXPECT_EQ(sendCopyData(q->hwnd(), L"{\"text\":\"\\ud800\",\"command\":\"capture\"}"), 1);
+  EXPECT_EQ(folder.files(), (std::vector<std::wstring>{L"Q-001.png", L"Q-002.png"}));
+}
+
 TEST_F(CommandMessage, AboutAnswersOne) {
   // Opens the product page in the browser, if the system has one; nothing to wait for.
   EXPECT_EQ(sendCopyData(q->hwnd(), L"{\"command\":\"about\"}"), 1);

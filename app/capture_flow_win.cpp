@@ -6,6 +6,7 @@
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
 #include "output/save_win.h"
+#include "support/error.h"
 #include "support/handles_win.h"
 #include "support/tr_win.h"
 #include "ui/application_win.h"
@@ -107,6 +108,8 @@ std::wstring TFrmQuorvel::NewFilename(const std::wstring& ext) {
   const NamingScheme scheme = ChkAppend1->checked   ? NamingScheme::Sequential1
                               : ChkAppend3->checked ? NamingScheme::Sequential2
                                                     : NamingScheme::DateTime;
+  // Without a full path the file would land wherever the program happens to stand.
+  if (!isAbsoluteFolder(fromWide(SavePath))) throw Error("There is no folder to save captures in");
   WinFileProbe probe;
   return toWide(newFilename(scheme, fromWide(SavePath), fromWide(ext), probe, localTimeNow()));
 }

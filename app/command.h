@@ -7,7 +7,9 @@ namespace quorvel {
 enum class RemoteCommand { None, About, Capture };
 
 // Reads the JSON object's "command" string: "about" or "capture", exactly. Text that is not
-// JSON, JSON that is not an object, and a missing or non-string member give None.
+// JSON, JSON that is not an object, and a missing or non-string member give None. Only "command"
+// decides: other members are never a reason to refuse, not even a number beyond a double's range
+// or an escaped surrogate without its partner.
 RemoteCommand parseRemoteCommand(std::u16string_view text);
 
 }  // namespace quorvel

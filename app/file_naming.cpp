@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <utility>
 
 #include "support/error.h"
 #include "support/strings.h"
@@ -22,6 +23,10 @@ void appendNumber(std::u16string& out, long long value, int width) {
   if (value < 0) out += u'-';
   out.append(std::max(width - count, 0), u'0');
   while (count > 0) out += digits[--count];
+}
+
+bool isSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
 }
 
 bool isInvalidPathChar(char16_t c) {
@@ -103,6 +108,21 @@ std::u16string joinPath(std::u16string_view folder, std::u16string_view name) {
   return path;
 }
 
+bool isAbsoluteFolder(std::u16string_view folder) {
+  if (folder.size() >= 3 && isSeparator(folder[0]) && isSeparator(folder[1])) return !isSeparator(folder[2]);
+  const bool driveLetter = folder.size() >= 3 && ((folder[0] >= u'A' && folder[0] <= u'Z') ||
+                                                  (folder[0] >= u'a' && folder[0] <= u'z'));
+  return driveLetter && folder[1] == u':' && isSeparator(folder[2]);
+}
+
+std::u16string saveFolderFrom(std::u16string_view stored,
+                              std::initializer_list<std::u16string_view> fallbacks) {
+  if (isAbsoluteFolder(stored)) return std::u16string{stored};
+  for (const std::u16string_view folder : fallbacks)
+    if (isAbsoluteFolder(folder)) return std::u16string{folder};
+  return {};
+}
+
 int findLastNumber(const std::vector<DirEntry>& entries) {
   int last = 0;
   for (const DirEntry& entry : entries) {
@@ -133,13 +153,19 @@ std::u16string newFilename(NamingScheme scheme, std::u16string_view folder, std:
     return path;
   }
 
-  int n = scheme == NamingScheme::Sequential1 ? findLastNumber(probe.list(std::u16string{folder})) : 0;
-  for (;;) {
-    if (n == INT_MAX) throw Error("No free file number is left in the save folder");
-    ++n;
-    std::u16string path = joinPath(folder, formatSequentialName(n, ext));
-    if (!probe.exists(path)) return path;
+  // Sequential #1 goes on after the highest number. When the numbers above it run out (one stray
+  // Q-2147483647 is enough), it takes the first free number below it rather than refuse every
+  // capture from then on.
+  const int last =
+      scheme == NamingScheme::Sequential1 ? findLastNumber(probe.list(std::u16string{folder})) : 0;
+  for (const auto& [from, to] : {std::pair{last, INT_MAX}, std::pair{0, last}}) {
+    for (int n = from; n < to;) {
+      ++n;
+      std::u16string path = joinPath(folder, formatSequentialName(n, ext));
+      if (!probe.exists(path)) return path;
+    }
   }
+  throw Error("No free file number is left in the save folder");
 }
 
 }  // namespace quorvel

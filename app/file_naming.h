@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,17 @@ std::u16string formatSequentialName(int n, std::u16string_view ext);
 // control character, '"', '<', '>' or '|'.
 std::u16string joinPath(std::u16string_view folder, std::u16string_view name);
 
+// Whether `folder` names one place whatever the current drive and folder are: a drive letter, a
+// colon and a separator (C:\Shots, D:/), or a UNC path (\\server\share, \\?\C:\Shots). Empty
+// text, a plain name, a drive alone (Z:), a drive with a relative name (Z:shots) and a path from
+// the root of the current drive (\Shots) all depend on where the program happens to stand.
+bool isAbsoluteFolder(std::u16string_view folder);
+
+// The save folder: the stored one (empty when none is stored) when it is absolute, else the first
+// absolute one of the fallbacks (the desktop, then the profile folder); empty when there is none.
+std::u16string saveFolderFrom(std::u16string_view stored,
+                              std::initializer_list<std::u16string_view> fallbacks);
+
 struct DirEntry {
   std::u16string name;
   bool isPlainDirectory;  // the attribute set is exactly "directory": no hidden, system, archive...
@@ -63,7 +75,9 @@ class FileProbe {
 
 // The full path for the next file with extension `ext` (lower case, no dot) in `folder`. Date-time
 // names never replace an existing file: when the name for `now` is taken, the next free millisecond
-// is used. Throws Error for invalid characters in the folder, and when the sequence numbers run out.
+// is used. When no number above the highest one in the folder is free (a stray Q-2147483647),
+// sequential #1 takes the first free number below it. Throws Error for invalid characters in the
+// folder, and when every number is taken.
 std::u16string newFilename(NamingScheme scheme, std::u16string_view folder, std::u16string_view ext,
                            FileProbe& probe, const LocalTime& now);
 

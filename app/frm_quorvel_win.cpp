@@ -5,6 +5,7 @@
 
 #include "app/capture_rules.h"
 #include "app/command.h"
+#include "app/file_naming.h"
 #include "support/config_win.h"
 #include "app/menu_values.h"
 #include "app/save_folder_win.h"
@@ -73,12 +74,10 @@ ui::FormStyle mainStyle() {
   return s;
 }
 
-std::wstring desktopFolder() {
+std::u16string shellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
-  if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_DESKTOP, nullptr, SHGFP_TYPE_CURRENT, path))) return path;
-  // No desktop folder (a service account, say): the user's profile.
-  if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, path))) return path;
-  return L"";
+  if (FAILED(::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return u"";
+  return fromWide(path);
 }
 
 bool fileBesideProgram(const wchar_t* name) {
@@ -93,6 +92,15 @@ T readOr(F&& read, T fallback) {
   } catch (const std::exception&) {
     return fallback;
   }
+}
+
+// A stored index the picker has no item for would leave it without a selection, and every
+// capture with it: the default stands instead, and is stored in its place.
+void selectStored(TConfig& config, ui::ComboBox& picker, const wchar_t* name, int fallback) {
+  const int stored = readOr([&] { return config.ReadInteger(name, fallback); }, fallback);
+  const int index = storedIndexOr(stored, picker.items().size(), fallback);
+  picker.setItemIndex(index);
+  if (index != stored) config.WriteInteger(name, index);
 }
 }  // namespace
 
@@ -236,6 +244,7 @@ void TFrmQuorvel::FormCreate() {
   DisableSnippingPrintScreen();
   HotKeyForm = &add<TFrmHotKey>([this] { Start(); });
   HotKeyForm->FormCreate(app.handle());
+  FReady = true;
   // 10. The pickers' handlers once, as if the loaded values had just been picked.
   ChkAreaChange();
   ChkSaveToChange();
@@ -252,16 +261,20 @@ void TFrmQuorvel::LoadConfig() {
   const std::wstring userLanguage = GetUserLanguage().substr(0, 2);
   Language = readOr([&] { return config.ReadString(L"language", userLanguage); }, userLanguage);
   if (languageIndex(wideToUtf8(Language)) < 0) Language = L"en";
-  SavePath = readOr([&] { return config.ReadString(L"path", desktopFolder()); }, desktopFolder());
+  // A folder that is not a full path would send captures wherever the program happens to stand:
+  // it counts as none, like a missing one. An expandable value arrives expanded.
+  const std::wstring storedPath = readOr([&] { return config.ReadString(L"path", L""); }, std::wstring());
+  SavePath =
+      toWide(saveFolderFrom(fromWide(storedPath), {shellFolder(CSIDL_DESKTOP), shellFolder(CSIDL_PROFILE)}));
   ChkAudio->checked = readOr([&] { return config.ReadBoolean(L"audio", false); }, false);
   ChkMouse->checked = readOr([&] { return config.ReadBoolean(L"mouse", true); }, true);
   ChkRegStart->checked = RefreshAutoStart(L"Quorvel");
   ChkLog->checked = readOr([&] { return config.ReadBoolean(L"ffmpeg_log", false); }, false);
   ChkArea->setItemIndex(0);
-  ChkArea->setItemIndex(readOr([&] { return config.ReadInteger(L"area", 0); }, 0));
-  ChkSaveTo->setItemIndex(readOr([&] { return config.ReadInteger(L"saveto", 0); }, 0));
-  ChkJPEG_qual->setItemIndex(readOr([&] { return config.ReadInteger(L"jpeg_quality", 1); }, 1));
-  ChkWebp_qual->setItemIndex(readOr([&] { return config.ReadInteger(L"webp_quality", 1); }, 1));
+  selectStored(config, *ChkArea, L"area", 0);
+  selectStored(config, *ChkSaveTo, L"saveto", 0);
+  selectStored(config, *ChkJPEG_qual, L"jpeg_quality", 1);
+  selectStored(config, *ChkWebp_qual, L"webp_quality", 1);
   const int append = readOr([&] { return config.ReadInteger(L"append", 1); }, 1);
   ChkAppend1->checked = append == 1;
   ChkAppend2->checked = append == 2;
@@ -455,6 +468,7 @@ bool TFrmQuorvel::onCloseQuery() {
 }
 
 void TFrmQuorvel::onDestroy() {
+  FReady = false;
   TmrColor->setEnabled(false);
   FCapture.reset();
   if (TrayIcon) TrayIcon->setVisible(false);
@@ -473,7 +487,7 @@ LRESULT TFrmQuorvel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COPYDATA: {
       const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-      if (!cds || cds->dwData != 1) return 0;
+      if (!cds || cds->dwData != 1 || !FReady) return 0;
       // Across processes only cbData bytes arrive: never read past them, even without a NUL.
       const auto text =
           boundedText(static_cast<const char16_t*>(cds->lpData), cds->cbData / sizeof(char16_t));

@@ -131,6 +131,9 @@ class TFrmQuorvel : public ui::Form {
   std::unique_ptr<TCapture> FCapture;
   TStatus FStatus = stIdle;
   bool FCanClose = false;
+  // Copy-data commands are carried out only once everything they use exists: false through the
+  // start-up (whose steps may answer sent messages meanwhile) and again from the tear-down on.
+  bool FReady = false;
   ui::NotifyIcon* TrayIcon = nullptr;
   TFrmHotKey* HotKeyForm = nullptr;
   std::wstring SavePath;

@@ -36,6 +36,40 @@ TEST(RemoteCommand, OnlyTheExactWordsOfAJsonObjectCount) {
   }
 }
 
+TEST(RemoteCommand, UnusualButValidMembersDoNotDecide) {
+  // Valid JSON that a reader may balk at: only "command" counts.
+  struct Row {
+    std::u16string text;
+    RemoteCommand expected;
+  } rows[] = {
+      {u"{\"big\":1e400,\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"command\":\"capture\",\"big\":-1E+400}", RemoteCommand::Capture},
+      {u"{\"big\":[1e400, 2e999],\"command\":\"about\"}", RemoteCommand::About},
+      {u"{\"s\":\"\\ud800\",\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"s\":\"\\udc00x\\uDBFF\",\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"s\":\"\\ud800\\u0041\",\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"\\ud800\":1,\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"s\":\"\\ud83d\\ude00\",\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"n\":[0,-0,1.5,2e-400,12345678901234567890123],\"command\":\"capture\"}", RemoteCommand::Capture},
+      {u"{\"command\":\"capture\\ud800\"}", RemoteCommand::None},
+      {u"{\"command\":1e400}", RemoteCommand::None},
+      // Still not JSON, however the numbers and escapes around it read.
+      {u"{\"x\":1.5.3,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":01,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":1-2,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":-,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":.5,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":1e,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{1:2,\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":\"\\ud80\",\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":\"\\q\",\"command\":\"capture\"}", RemoteCommand::None},
+      {u"{\"x\":\"\\\",\"command\":\"capture\"}", RemoteCommand::None},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(parseRemoteCommand(r.text), r.expected) << std::string(r.text.begin(), r.text.end());
+  }
+}
+
 TEST(RemoteCommand, HugeAndBrokenTextIsHarmless) {
   std::u16string big = u"{\"pad\":\"" + std::u16string(1 << 20, u'x') + u"\",\"command\":\"capture\"}";
   EXPECT_EQ(parseRemoteCommand(big), RemoteCommand::Capture);

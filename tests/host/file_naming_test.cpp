@@ -148,15 +148,27 @@ TEST(FileNaming, LastNumberReadsOnlyPlainDigits) {
   EXPECT_EQ(findLastNumber({{u"Q-005.png", false}, {u"Q-abc.png", false}, {u"Q-017.gif", false}}), 17);
 }
 
-TEST(FileNaming, SequentialNumbersRunningOutIsAnError) {
-  FakeFolder last;
-  last.files = {u"Q-2147483647.png"};
-  EXPECT_THROW(newFilename(NamingScheme::Sequential1, kFolder, u"png", last, kNoon), Error);
-
-  FakeFolder blocked;
-  blocked.files = {u"Q-2147483646.png"};
-  blocked.plainDirs = {u"Q-2147483647.png"};
-  EXPECT_THROW(newFilename(NamingScheme::Sequential1, kFolder, u"png", blocked, kNoon), Error);
+TEST(FileNaming, NoNumberAboveTheHighestTakesTheFirstFreeOne) {
+  // One stray file at the largest number must not refuse every sequential #1 capture after it.
+  const struct {
+    const char* what;
+    std::set<std::u16string> files, plainDirs;
+    std::u16string expected;
+  } rows[] = {
+      {"the largest number alone", {u"Q-2147483647.png"}, {}, u"Q-001.png"},
+      {"with the first few taken", {u"Q-001.png", u"Q-002.png", u"Q-2147483647.png"}, {}, u"Q-003.png"},
+      {"the last one above taken by a folder", {u"Q-2147483646.png"}, {u"Q-2147483647.png"}, u"Q-001.png"},
+      {"another extension at the top", {u"Q-2147483647.gif", u"Q-001.png"}, {}, u"Q-002.png"},
+      {"one below the top still climbs", {u"Q-2147483646.png"}, {}, u"Q-2147483647.png"},
+  };
+  for (const auto& row : rows) {
+    FakeFolder probe;
+    probe.files = row.files;
+    probe.plainDirs = row.plainDirs;
+    EXPECT_EQ(newFilename(NamingScheme::Sequential1, kFolder, u"png", probe, kNoon),
+              kFolder + u"\\" + row.expected)
+        << row.what;
+  }
 }
 
 TEST(FileNaming, SequentialFormat) {
@@ -199,6 +211,55 @@ TEST(FileNaming, JoinPath) {
       EXPECT_STREQ(e.what(), "Invalid characters in path") << int(bad);
     }
   }
+}
+
+TEST(FileNaming, AbsoluteFolders) {
+  // Only a folder that names one place whatever the current drive and folder are.
+  const struct {
+    std::u16string folder;
+    bool absolute;
+  } rows[] = {
+      {u"C:\\", true},
+      {u"D:\\Shots", true},
+      {u"d:/shots/", true},
+      {u"\\\\server\\share", true},
+      {u"//server/share", true},
+      {u"\\\\?\\C:\\Shots", true},
+      {u"D:\\스크린샷", true},
+      {u"", false},
+      {u"relout", false},
+      {u"relout\\Shots", false},
+      {u".\\Shots", false},
+      {u"Z:", false},
+      {u"Z:shots", false},
+      {u"\\Shots", false},
+      {u"/Shots", false},
+      {u"\\\\", false},
+      {u"\\\\\\server", false},
+      {u"1:\\Shots", false},
+      {u"%USERPROFILE%\\Pictures", false},  // not expanded: not a place
+      {u" C:\\Shots", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(isAbsoluteFolder(row.folder), row.absolute) << toUtf8(row.folder);
+}
+
+TEST(FileNaming, SaveFolderFallsBackUnlessStoredAbsolute) {
+  const std::u16string desktop = u"C:\\Users\\me\\Desktop", profile = u"C:\\Users\\me";
+  const struct {
+    const char* what;
+    std::u16string stored, desktop, expected;
+  } rows[] = {
+      {"stored absolute", u"D:\\Shots", desktop, u"D:\\Shots"},
+      {"nothing stored", u"", desktop, desktop},
+      {"stored relative", u"relout", desktop, desktop},
+      {"stored drive only", u"Z:", desktop, desktop},
+      {"no desktop either", u"relout", u"", profile},
+      {"a relative desktop", u"", u"Desktop", profile},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(saveFolderFrom(row.stored, {row.desktop, profile}), row.expected) << row.what;
+  }
+  EXPECT_EQ(saveFolderFrom(u"relout", {u"", u"Z:"}), u"") << "nothing absolute: no folder at all";
 }
 
 TEST(FileNaming, InvalidFolderFailsEveryScheme) {

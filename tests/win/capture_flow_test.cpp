@@ -1,25 +1,12 @@
 // From a trigger to a delivered file, and the ways it refuses or fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness_win.h"
 
 namespace qvtest {
 namespace {
-
-// The two pickers in creation order: the mode picker, then the destination picker.
-std::vector<HWND> pickers(HWND main) {
-  std::vector<HWND> found;
-  ::EnumChildWindows(
-      main,
-      [](HWND h, LPARAM lp) -> BOOL {
-        wchar_t cls[32] = {};
-        ::GetClassNameW(h, cls, 32);
-        if (_wcsicmp(cls, L"ComboBox") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 // A stand-in "ffmpeg.exe" beside the program for the length of a test: picking MP4 only
 // looks for the file.
@@ -145,6 +132,57 @@ TEST_F(CaptureFlow, TriggerWhileACaptureRunsIsDropped) {
   AsyncSend third(q.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
   EXPECT_FALSE(takeMessageBox(q.pid()).empty());
   ASSERT_TRUE(waitFor([&] { return third.done(); }));
+}
+
+void createFile(const std::wstring& path, const std::string& bytes = "") {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  DWORD written = 0;
+  if (!bytes.empty()) ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(h);
+}
+
+std::string readAll(const std::wstring& path) {
+  std::string bytes(4096, '\0');
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD read = 0;
+  ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  ::CloseHandle(h);
+  bytes.resize(read);
+  return bytes;
+}
+
+TEST_F(CaptureFlow, AStrayFileAtTheLargestNumberDoesNotStopSequentialNaming) {
+  setSetting(L"path", folder.path());
+  createFile(folder.path() + L"\\Q-2147483647.png");
+  Quorvel q;
+  // No number above it: the first free one instead, and no failure box (which would hold the send).
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  EXPECT_EQ(folder.files(), (std::vector<std::wstring>{L"Q-001.png", L"Q-002.png", L"Q-2147483647.png"}));
+  Image png;
+  EXPECT_TRUE(decodeImage(folder.path() + L"\\Q-001.png", png));
+}
+
+TEST_F(CaptureFlow, LeftoverTemporaryFilesDoNotBlockACapture) {
+  setSetting(L"path", folder.path());
+  setSetting(L"append", 3);  // sequential #2: Q-001.png, whatever lies beside it
+  Quorvel q;
+  // What an earlier process of the same id could have left behind: the temporary names this
+  // instance's first writes of Q-001.png would choose.
+  std::vector<std::wstring> stale;
+  for (int n = 0; n < 3; ++n) {
+    stale.push_back(L"Q-001.png." + std::to_wstring(q.pid()) + L"-" + std::to_wstring(n) + L".tmp");
+    createFile(folder.path() + L"\\" + stale.back(), "stale");
+  }
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  auto expected = stale;
+  expected.push_back(L"Q-001.png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.files(), expected);
+  Image png;
+  EXPECT_TRUE(decodeImage(folder.path() + L"\\Q-001.png", png));
+  for (const auto& name : stale)
+    EXPECT_EQ(readAll(folder.path() + L"\\" + name), "stale") << "not ours to touch";
 }
 
 }  // namespace

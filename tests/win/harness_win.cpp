@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 namespace qvtest {
@@ -95,6 +96,11 @@ void setSetting(const wchar_t* name, const std::wstring& value) {
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
+void setExpandableSetting(const wchar_t* name, const std::wstring& value) {
+  ::RegSetValueExW(openSettings().get(), name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
 bool readSetting(const wchar_t* name, DWORD& value) {
   DWORD type = 0, size = sizeof(value);
   return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, &type, &value, &size) ==
@@ -139,6 +145,85 @@ Process startProcess(const std::wstring& exe, const std::wstring& args) {
   return p;
 }
 
+DebuggedProcess::DebuggedProcess(const std::wstring& exe, const std::wstring& args)
+    : commandLine_(L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args)) {
+  ::InitializeCriticalSection(&lock_);
+  started_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  // The thread that creates a debugged process is the one that must hear its events.
+  thread_.reset(::CreateThread(nullptr, 0, &DebuggedProcess::run, this, 0, nullptr));
+  ::WaitForSingleObject(started_.get(), 30000);
+}
+
+DebuggedProcess::~DebuggedProcess() {
+  if (process_ && running()) {
+    if (HWND h = mainWindow()) ::SendMessageTimeoutW(h, WM_USER, 2, 0, SMTO_NORMAL, 5000, nullptr);
+    if (!waitFor([&] { return !running(); }, 10s)) ::TerminateProcess(process_.get(), 99);
+  }
+  if (thread_) ::WaitForSingleObject(thread_.get(), 30000);
+  ::DeleteCriticalSection(&lock_);
+}
+
+bool DebuggedProcess::running() const {
+  return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::vector<std::string> DebuggedProcess::accessViolations() const {
+  ::EnterCriticalSection(&lock_);
+  std::vector<std::string> copy = violations_;
+  ::LeaveCriticalSection(&lock_);
+  return copy;
+}
+
+DWORD WINAPI DebuggedProcess::run(void* p) {
+  auto* self = static_cast<DebuggedProcess*>(p);
+  auto si = quorvel::sizedStruct<STARTUPINFOW>();
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = self->commandLine_;
+  const bool created = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS,
+                                        nullptr, nullptr, &si, &pi);
+  if (created) {
+    ::CloseHandle(pi.hThread);
+    self->process_.reset(pi.hProcess);
+    self->pid_ = pi.dwProcessId;
+    // The process goes on with this thread gone too; it is ended by the destructor, not by us.
+    ::DebugSetProcessKillOnExit(FALSE);
+  }
+  ::SetEvent(self->started_.get());
+  if (!created) return 0;
+  for (;;) {
+    DEBUG_EVENT event{};
+    if (!::WaitForDebugEvent(&event, INFINITE)) break;
+    DWORD status = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case EXCEPTION_DEBUG_EVENT: {
+        const EXCEPTION_RECORD& record = event.u.Exception.ExceptionRecord;
+        // Breakpoints are the system's own notices to a debugger; everything else is the
+        // program's, and goes back to it to be handled (or not) as without a debugger.
+        if (record.ExceptionCode != EXCEPTION_BREAKPOINT) status = DBG_EXCEPTION_NOT_HANDLED;
+        if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && event.u.Exception.dwFirstChance) {
+          char text[64];
+          std::snprintf(text, sizeof(text), "%p", record.ExceptionAddress);
+          ::EnterCriticalSection(&self->lock_);
+          self->violations_.push_back(text);
+          ::LeaveCriticalSection(&self->lock_);
+        }
+        break;
+      }
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (event.u.CreateProcessInfo.hFile) ::CloseHandle(event.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile) ::CloseHandle(event.u.LoadDll.hFile);
+        break;
+      default:
+        break;
+    }
+    ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+  }
+  return 0;
+}
+
 HWND mainWindow() {
   return ::FindWindowW(L"TFrmQuorvel", nullptr);
 }
@@ -150,11 +235,13 @@ Quorvel::Quorvel(const std::wstring& args, bool waitVisible) {
     hwnd_ = mainWindow();
     DWORD pid = 0;
     if (hwnd_) ::GetWindowThreadProcessId(hwnd_, &pid);
-    // Ready once the start-up has run: visible, or hidden in the tray on "/start".
-    return hwnd_ && pid == process_.pid && (!waitVisible || ::IsWindowVisible(hwnd_));
+    // Ready once the start-up has run: visible, or hidden in the tray on "/start", and the hotkey
+    // dialog made, which is the last thing commands wait for.
+    return hwnd_ && pid == process_.pid && (!waitVisible || ::IsWindowVisible(hwnd_)) &&
+           windowOfClass(process_.pid, L"TFrmHotKey");
   });
-  // The window shows halfway through the start-up; the rest (the hotkey among it) runs before
-  // the first message is answered, so one round trip waits for all of it.
+  // Steps of the start-up may answer sent messages before it is over; the rest of it runs before
+  // the next message is answered, so one round trip waits for all of it.
   if (hwnd_) ::SendMessageTimeoutW(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
 }
 
@@ -238,6 +325,20 @@ HWND findTopLevel(DWORD pid, const wchar_t* cls, bool visibleOnly) {
   return s.found;
 }
 }  // namespace
+
+std::vector<HWND> pickers(HWND main) {
+  std::vector<HWND> found;
+  ::EnumChildWindows(
+      main,
+      [](HWND h, LPARAM lp) -> BOOL {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(h, cls, 32);
+        if (_wcsicmp(cls, L"ComboBox") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 HWND windowOfClass(DWORD pid, const wchar_t* cls) {
   return findTopLevel(pid, cls, false);

@@ -36,6 +36,7 @@ class TempFolder {
 void clearSettings();
 void setSetting(const wchar_t* name, DWORD value);
 void setSetting(const wchar_t* name, const std::wstring& value);
+void setExpandableSetting(const wchar_t* name, const std::wstring& value);  // REG_EXPAND_SZ
 bool readSetting(const wchar_t* name, DWORD& value);
 bool readSetting(const wchar_t* name, std::wstring& value);
 
@@ -48,6 +49,27 @@ struct Process {
   int wait(std::chrono::milliseconds deadline = 10s);
 };
 Process startProcess(const std::wstring& exe, const std::wstring& args);
+
+// A process started under this test program as its debugger, which sees every exception the
+// process raises before any handler of its own does, even one the system swallows later. Ends the
+// process (killing it if it will not go) when destroyed.
+class DebuggedProcess {
+ public:
+  DebuggedProcess(const std::wstring& exe, const std::wstring& args);
+  ~DebuggedProcess();
+  DWORD pid() const { return pid_; }
+  bool running() const;
+  // Access violations raised so far, each as "address" text; empty when there were none.
+  std::vector<std::string> accessViolations() const;
+
+ private:
+  static DWORD WINAPI run(void*);
+  std::wstring commandLine_;
+  quorvel::UniqueHandle thread_, started_, process_;
+  DWORD pid_ = 0;
+  mutable CRITICAL_SECTION lock_;
+  std::vector<std::string> violations_;
+};
 
 // The main window of a running instance, or null.
 HWND mainWindow();
@@ -91,6 +113,9 @@ class AsyncSend {
   quorvel::UniqueHandle thread_;
 };
 
+// The main window's pickers in creation order: mode, destination, JPG quality, WebP quality,
+// recognition language.
+std::vector<HWND> pickers(HWND main);
 // The first top-level window of class `cls` that belongs to process `pid`, or null.
 HWND windowOfClass(DWORD pid, const wchar_t* cls);
 // A child window (at any depth) whose text is `text`, or null.

@@ -1,7 +1,12 @@
 // Settings in the registry: defaults, wrong types, and one value written per user action.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shlobj.h>
+
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "harness_win.h"
 #include "support/translate_win.h"
@@ -73,6 +78,109 @@ TEST_F(Settings, ValuesOfTheWrongTypeFallBackToTheirDefaults) {
   ASSERT_TRUE(q.hwnd()) << "the start is not stopped";
   EXPECT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
   EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"}) << "sequential naming, the default";
+}
+
+TEST_F(Settings, StoredIndexesOutsideTheirPickerFallBackAndAreStoredCorrected) {
+  struct Row {
+    const wchar_t* name;
+    DWORD stored;
+    std::size_t picker;  // position among the pickers
+    DWORD fallback;
+  } rows[] = {
+      {L"area", DWORD(-1), 0, 0},         {L"area", 7, 0, 0},         {L"area", 99, 0, 0},
+      {L"saveto", DWORD(-1), 1, 0},       {L"saveto", 11, 1, 0},      {L"saveto", 99, 1, 0},
+      {L"jpeg_quality", DWORD(-1), 2, 1}, {L"webp_quality", 5, 3, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.name, r.name + wcslen(r.name)) + " " + std::to_string(int(r.stored)));
+    TempFolder folder;
+    clearSettings();
+    setSetting(L"path", folder.path());
+    setSetting(L"sound", 1);
+    setSetting(L"mouse", 0);
+    setSetting(r.name, r.stored);
+    Quorvel q;
+    const auto combos = pickers(q.hwnd());
+    ASSERT_GT(combos.size(), r.picker);
+    EXPECT_EQ(::SendMessageW(combos[r.picker], CB_GETCURSEL, 0, 0), LRESULT(r.fallback));
+    DWORD stored = 12345;
+    EXPECT_TRUE(readSetting(r.name, stored));
+    EXPECT_EQ(stored, r.fallback) << "stored corrected, so the next start begins right";
+    EXPECT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+    EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"}) << "the capture is delivered";
+    q.quit();
+  }
+}
+
+// Names of the plain files of a folder.
+std::set<std::wstring> filesIn(const std::wstring& folder) {
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(fd.cFileName);
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+  return names;
+}
+
+std::wstring shellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+TEST_F(Settings, SaveFolderThatIsNotAFullPathFallsBackToTheDesktop) {
+  const std::wstring desktop = shellFolder(CSIDL_DESKTOP);
+  ASSERT_FALSE(desktop.empty());
+  wchar_t cwd[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, cwd);
+  // Where a relative folder would have sent the capture: the program's current folder (which is
+  // ours), and the current folder of drive Z:.
+  const std::wstring elsewhere[] = {cwd, L"Z:\\"};
+  struct Row {
+    const wchar_t* stored;
+    bool expandable;
+  } rows[] = {{L"", false}, {L"relout", false}, {L"Z:", false}, {L"%QV_NO_SUCH_VARIABLE%\\shots", true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.stored, r.stored + wcslen(r.stored)));
+    clearSettings();
+    r.expandable ? setExpandableSetting(L"path", r.stored) : setSetting(L"path", std::wstring(r.stored));
+    setSetting(L"sound", 1);
+    setSetting(L"mouse", 0);
+    setSetting(L"append", 2);  // a date-time name of its own beside whatever the desktop holds
+    const auto desktopBefore = filesIn(desktop);
+    std::vector<std::set<std::wstring>> elsewhereBefore;
+    for (const auto& f : elsewhere) elsewhereBefore.push_back(filesIn(f));
+    Quorvel q;
+    ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+    std::vector<std::wstring> added;
+    for (const auto& name : filesIn(desktop))
+      if (!desktopBefore.count(name)) added.push_back(name);
+    for (const auto& name : added) ::DeleteFileW((desktop + L"\\" + name).c_str());
+    ASSERT_EQ(added.size(), 1u) << "the capture lands on the desktop";
+    EXPECT_EQ(added[0].rfind(L"Q-2", 0), 0u);
+    for (std::size_t i = 0; i < std::size(elsewhere); ++i)
+      EXPECT_EQ(filesIn(elsewhere[i]), elsewhereBefore[i]) << "nothing written to the current folder";
+    EXPECT_EQ(::GetFileAttributesW(L"relout"), INVALID_FILE_ATTRIBUTES);
+    q.quit();
+  }
+}
+
+TEST_F(Settings, ExpandableSaveFolderIsExpanded) {
+  TempFolder folder;
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(::GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH), 0u);
+  std::wstring tempFolder = temp;
+  if (tempFolder.back() != L'\\') tempFolder += L'\\';
+  ASSERT_EQ(folder.path().rfind(tempFolder, 0), 0u) << "the test folder lies under %TEMP%";
+  setExpandableSetting(L"path", L"%TEMP%\\" + folder.path().substr(tempFolder.size()));
+  setSetting(L"sound", 1);
+  setSetting(L"mouse", 0);
+  Quorvel q;
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"});
 }
 
 TEST_F(Settings, NamingSchemesFollowTheStoredValue) {

@@ -2,6 +2,7 @@
 // behind when they fail.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "output/save_win.h"
 #include "pattern_bitmap_win.h"
 #include "support/error.h"
+#include "support/file_write_win.h"
 
 namespace qvtest {
 namespace {
@@ -209,6 +211,77 @@ TEST_F(Writers, AnExistingFileIsReplacedWhole) {
     w.write(picture, target(w, L"fresh"));
     EXPECT_EQ(readFile(target(w)), readFile(target(w, L"fresh")));
   }
+}
+
+bool holdsTemporaryFile(const std::wstring& folder) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((folder + L"\\*.tmp").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(h);
+  return true;
+}
+
+struct BackgroundWrite {
+  std::wstring path;
+  const std::vector<char>* bytes;
+  std::string error;
+  quorvel::UniqueHandle thread;
+  explicit BackgroundWrite(std::wstring p, const std::vector<char>& b) : path(std::move(p)), bytes(&b) {
+    thread.reset(::CreateThread(nullptr, 0, &BackgroundWrite::run, this, 0, nullptr));
+  }
+  ~BackgroundWrite() { ::WaitForSingleObject(thread.get(), INFINITE); }
+  bool done() const { return ::WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0; }
+  static DWORD WINAPI run(void* p) {
+    auto* self = static_cast<BackgroundWrite*>(p);
+    try {
+      quorvel::writeFileReplacing(self->path, self->bytes->data(), self->bytes->size());
+    } catch (const quorvel::Error& e) {
+      self->error = e.what();
+    }
+    return 0;
+  }
+};
+
+TEST(FileWrite, AFolderMovedAwayDuringAWriteKeepsNoTemporaryFile) {
+  // Someone moves the folder while a large file is being written into it. Either the folder
+  // stays put until the write is done, or the write fails; a temporary file is never left behind.
+  TempFolder root;
+  const std::wstring folder = root.path() + L"\\shots", moved = root.path() + L"\\moved";
+  const std::vector<char> bytes(64u << 20, 'x');
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    BOOL movedAway = FALSE;
+    DWORD moveError = 0;
+    bool seen = false;
+    {
+      BackgroundWrite write(folder + L"\\big.bin", bytes);
+      while (!write.done() && !(seen = holdsTemporaryFile(folder))) {
+      }
+      if (seen) {
+        movedAway = ::MoveFileW(folder.c_str(), moved.c_str());
+        moveError = ::GetLastError();
+      }
+      ::WaitForSingleObject(write.thread.get(), INFINITE);
+      if (seen) {
+        EXPECT_FALSE(holdsTemporaryFile(folder));
+        EXPECT_FALSE(holdsTemporaryFile(moved)) << "no temporary file in the moved folder";
+        if (movedAway) {
+          EXPECT_FALSE(write.error.empty()) << "the write reports that its folder went away";
+        } else {
+          EXPECT_EQ(write.error, "");
+          WIN32_FILE_ATTRIBUTE_DATA data{};
+          EXPECT_TRUE(::GetFileAttributesExW((folder + L"\\big.bin").c_str(), GetFileExInfoStandard, &data));
+          EXPECT_EQ(data.nFileSizeLow, bytes.size()) << "the file is complete";
+          std::printf("the folder could not be moved during the write (error %lu)\n", moveError);
+        }
+        return;
+      }
+    }
+    // The write was over before its temporary file was seen (a fast disk): try again.
+    ::DeleteFileW((folder + L"\\big.bin").c_str());
+    ::RemoveDirectoryW(folder.c_str());
+  }
+  GTEST_SKIP() << "every write was over before its temporary file could be seen";
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include <atomic>
 
-#include "support/error.h"
 #include "support/handles_win.h"
+#include "support/system_error_win.h"
 
 namespace quorvel {
 
 namespace {
 [[noreturn]] void fail(DWORD code) {
-  throw Error(wideToUtf8(systemErrorText(code)));
+  throwSystemError(code);
 }
 }  // namespace
 

@@ -47,8 +47,8 @@ void TFrmQuorvel::N7Click() {
 
 void TFrmQuorvel::LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text) {
   const bool selected = dis.itemState & ODS_SELECTED;
-  UniqueGdiObject back(::CreateSolidBrush(selected ? RGB(0x33, 0x99, 0xFF) : RGB(255, 255, 255)));
-  ::FillRect(dis.hDC, &dis.rcItem, static_cast<HBRUSH>(back.get()));
+  const UniqueBrush back(::CreateSolidBrush(selected ? RGB(0x33, 0x99, 0xFF) : RGB(255, 255, 255)));
+  ::FillRect(dis.hDC, &dis.rcItem, back.get());
   ::SetBkMode(dis.hDC, TRANSPARENT);
   ::SetTextColor(dis.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
   const std::wstring w = toWide(text);
@@ -57,9 +57,9 @@ void TFrmQuorvel::LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& te
                 static_cast<UINT>(w.size()), nullptr);
   const RECT swatch{dis.rcItem.left + scale(2), dis.rcItem.top + scale(2), scale(15),
                     dis.rcItem.bottom - scale(2)};
-  UniqueGdiObject fill(::CreateSolidBrush(colorOfCode(text)));
-  ::FillRect(dis.hDC, &swatch, static_cast<HBRUSH>(fill.get()));
-  UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  const UniqueBrush fill(::CreateSolidBrush(colorOfCode(text)));
+  ::FillRect(dis.hDC, &swatch, fill.get());
+  const UniquePen pen(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
   SelectObjectScope usePen(dis.hDC, pen.get());
   ::MoveToEx(dis.hDC, swatch.left, swatch.top, nullptr);
   ::LineTo(dis.hDC, swatch.right, swatch.top);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "support/find_handle_win.h"
 #include "support/handles_win.h"
 
 namespace quorvel {
@@ -14,13 +15,13 @@ std::vector<DirEntry> WinFileProbe::list(const std::u16string& folder) {
   std::vector<DirEntry> entries;
   WIN32_FIND_DATAW fd;
   const std::wstring pattern = toWide(joinPath(folder, u"*.*"));
-  HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return entries;
+  // Closed on every way out, the out-of-memory of a long listing included.
+  const UniqueFind search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search) return entries;
   do {
     entries.push_back({fromWide(fd.cFileName), fd.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY});
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
+  } while (::FindNextFileW(search.get(), &fd));
   return entries;
 }
 

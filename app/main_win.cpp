@@ -3,12 +3,15 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 
 #include "app/frm_quorvel_win.h"
+#include "support/com_scope_win.h"
 #include "support/handles_win.h"
 #include "support/translate_win.h"
 #include "ui/application_win.h"
+#include "ui/exception_boundary_win.h"
 
 namespace {
 
@@ -44,18 +47,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   // The folder dialog is a COM object of the user-interface thread.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   initTranslation();
   auto& app = ui::Application::instance();
-  app.initialize(instance);
-  app.setTitle(L"");
-  int result = 0;
-  {
-    TFrmQuorvel form(arg);
-    form.FormCreate();
-    result = app.run();
-  }
+  std::unique_ptr<TFrmQuorvel> form;
+  // A start-up that fails (a window the system refuses) is shown like any other failure, and the
+  // program ends instead of vanishing. The message loop runs outside: it is no handler.
+  const bool started = ui::guarded(nullptr, [&] {
+    app.initialize(instance);
+    app.setTitle(L"");
+    form = std::make_unique<TFrmQuorvel>(arg);
+    form->FormCreate();
+  });
+  const int result = started ? app.run() : 1;
+  form.reset();
+  app.finalize();
   clearTranslation();
-  if (SUCCEEDED(com)) ::CoUninitialize();
   return result;
 }

@@ -2,16 +2,22 @@
 
 #include <dwmapi.h>
 
+#include "support/blit_win.h"
+#include "support/enumerate_win.h"
+
 namespace quorvel {
 
-TCapture::TCapture() : FDC(::GetDC(nullptr)) {}
+TCapture::TCapture() : FDC(nullptr) {}
 
-TCapture::~TCapture() {
-  if (FDC) ::ReleaseDC(nullptr, FDC);
-}
+TCapture::~TCapture() = default;
 
 void TCapture::Capture(HDC canvas, const RECT& r) {
-  ::BitBlt(canvas, 0, 0, r.right - r.left, r.bottom - r.top, FDC, r.left, r.top, SRCCOPY | CAPTUREBLT);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  // An empty rectangle copies nothing; any other copy the system refuses is an error, never a
+  // picture that happens to be black.
+  if (width > 0 && height > 0)
+    bitBlt(canvas, 0, 0, width, height, FDC.get(), r.left, r.top, SRCCOPY | CAPTUREBLT,
+           "The screen could not be copied");
   if (FShowCursor) DrawMouse(canvas, r.left, r.top);
   ::GdiFlush();
 }
@@ -45,23 +51,20 @@ void TCapture::DrawMouse(HDC canvas, int left, int top) {
   int y = ci.ptScreenPos.y - top;
   ICONINFO ii{};
   if (::GetIconInfo(ci.hCursor, &ii)) {
+    // Copies made for us: ours to delete.
+    const UniqueBitmap mask(ii.hbmMask), color(ii.hbmColor);
     x -= static_cast<int>(ii.xHotspot);
     y -= static_cast<int>(ii.yHotspot);
-    if (ii.hbmMask) ::DeleteObject(ii.hbmMask);
-    if (ii.hbmColor) ::DeleteObject(ii.hbmColor);
   }
   ::DrawIconEx(canvas, x, y, ci.hCursor, 0, 0, 0, nullptr, DI_NORMAL | DI_COMPAT);
 }
 
 std::vector<RECT> TCapture::monitors() {
   std::vector<RECT> list;
-  ::EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT rect, LPARAM data) -> BOOL {
-        reinterpret_cast<std::vector<RECT>*>(data)->push_back(*rect);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&list));
+  enumDisplayMonitors(nullptr, nullptr, [&](HMONITOR, const RECT& rect) {
+    list.push_back(rect);
+    return true;
+  });
   return list;
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "support/gdi_owners_win.h"
 #include "ui/bitmap_win.h"
 
 namespace quorvel {
@@ -19,9 +20,10 @@ class TCapture {
 
   bool ShowCursor() const { return FShowCursor; }
   void SetShowCursor(bool show) { FShowCursor = show; }
-  HDC DC() const { return FDC; }
+  HDC DC() const { return FDC.get(); }
 
-  // Canvas form: copies R to (0, 0) of the canvas; the canvas is not resized.
+  // Canvas form: copies R to (0, 0) of the canvas; the canvas is not resized. Throws Error when
+  // the system refuses the copy.
   void Capture(HDC canvas, const RECT& r);
   // Bitmap form: resizes the bitmap to R, then copies.
   void Capture(ui::Bitmap& bitmap, const RECT& r);
@@ -41,7 +43,8 @@ class TCapture {
 
  private:
   bool FShowCursor = true;
-  HDC FDC = nullptr;
+  // The screen's device context, for the grabber's life.
+  WindowDc FDC;
 };
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include "support/tr_win.h"
 #include "output/png_writer.h"
 #include "output/save_win.h"
+#include "support/global_memory_win.h"
 #include "support/handles_win.h"
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
@@ -15,20 +16,13 @@ namespace quorvel {
 
 namespace {
 
-struct GlobalTraits {
-  static HGLOBAL invalid() { return nullptr; }
-  static void close(HGLOBAL h) { ::GlobalFree(h); }
-};
 // Memory for the clipboard: ours until SetClipboardData takes it.
-using UniqueGlobal = UniqueHandleT<HGLOBAL, GlobalTraits>;
-
 UniqueGlobal globalOf(std::size_t size, const std::function<void(uint8_t*)>& fill) {
   UniqueGlobal memory(::GlobalAlloc(GMEM_MOVEABLE, size));
   if (!memory) return memory;
-  auto* p = static_cast<uint8_t*>(::GlobalLock(memory.get()));
-  if (!p) return UniqueGlobal();
-  fill(p);
-  ::GlobalUnlock(memory.get());
+  const GlobalLockScope lock(memory.get());
+  if (!lock) return UniqueGlobal();
+  fill(lock.as<uint8_t>());
   return memory;
 }
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "output/save_win.h"
+#include "support/com_scope_win.h"
 #include "support/error.h"
 #include "support/file_write_win.h"
+#include "support/global_memory_win.h"
 #include "support/handles_win.h"
+#include "support/system_error_win.h"
 
 namespace quorvel {
 
@@ -17,35 +20,10 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// COM for the scope of one save, on whatever thread saves. A thread already in the other
-// apartment kind keeps it: the imaging factory works in both.
-class ComScope {
- public:
-  ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT hr_;
-};
-
 // The system's text for an imaging error, or its number where the system has no text for it
 // (the imaging component's own codes often have none).
-[[noreturn]] void fail(HRESULT hr) {
-  std::wstring text = systemErrorText(DWORD(hr));
-  if (text.rfind(L"System error ", 0) == 0) {
-    wchar_t code[16];
-    swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-    text = std::wstring(L"error ") + code + L".";
-  }
-  throw Error("The JPEG encoder failed: " + wideToUtf8(text));
-}
-
 void check(HRESULT hr) {
-  if (FAILED(hr)) fail(hr);
+  checkHresult(hr, "The JPEG encoder failed");
 }
 
 // The encoded file, held in memory until it is complete.
@@ -55,16 +33,18 @@ std::vector<uint8_t> streamBytes(IStream* stream) {
   HGLOBAL memory = nullptr;
   check(::GetHGlobalFromStream(stream, &memory));
   const auto size = static_cast<std::size_t>(stat.cbSize.QuadPart);
-  const auto* p = static_cast<const uint8_t*>(::GlobalLock(memory));
-  if (!p && size > 0) fail(HRESULT_FROM_WIN32(::GetLastError()));
-  std::vector<uint8_t> bytes(p, p + size);
-  if (p) ::GlobalUnlock(memory);
-  return bytes;
+  // Unlocked on every way out, the copy's out-of-memory included.
+  const GlobalLockScope lock(memory);
+  if (!lock && size > 0) check(HRESULT_FROM_WIN32(::GetLastError()));
+  const auto* p = lock.as<const uint8_t>();
+  return p ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
 }
 
 std::vector<uint8_t> encodeJpeg(const ImageView& image, int quality) {
   if (image.width <= 0 || image.height <= 0) throw Error("Cannot save an empty image as JPEG.");
-  ComScope com;
+  // COM for the scope of one save, on whatever thread saves. A thread already in the other
+  // apartment kind keeps it: the imaging factory works in both.
+  const ComScope com;
   ComPtr<IWICImagingFactory> factory;
   check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)));
   ComPtr<IStream> stream;

@@ -7,13 +7,14 @@
 #include "output/save_win.h"
 #include "support/error.h"
 #include "support/handles_win.h"
+#include "support/system_error_win.h"
 
 namespace quorvel {
 
 namespace {
 
 [[noreturn]] void fail(DWORD code) {
-  throw Error(wideToUtf8(systemErrorText(code ? code : ERROR_GEN_FAILURE)));
+  throwSystemError(code ? code : ERROR_GEN_FAILURE);
 }
 
 std::wstring defaultPrinter() {

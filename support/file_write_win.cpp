@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "support/error.h"
 #include "support/handles_win.h"
+#include "support/system_error_win.h"
 
 namespace quorvel {
 
 namespace {
 [[noreturn]] void fail(DWORD code) {
-  throw Error(wideToUtf8(systemErrorText(code)));
+  throwSystemError(code);
 }
 
 // The folder of `path`, held open so that nobody can move or remove it while a file is written

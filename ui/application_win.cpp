@@ -2,9 +2,19 @@
 
 #include <commctrl.h>
 
+#include "support/handles_win.h"
+#include "ui/control_win.h"
+#include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
+#include "ui/window_class_win.h"
 
 namespace quorvel::ui {
+
+namespace {
+constexpr wchar_t kClassName[] = L"QuorvelApplication";
+// Posted to the application window when work was queued (one at a time, however much comes).
+constexpr UINT kRunQueuedWork = WM_APP + 0x51;
+}  // namespace
 
 Application& Application::instance() {
   static Application app;
@@ -12,19 +22,23 @@ Application& Application::instance() {
 }
 
 void Application::initialize(HINSTANCE instance) {
+  if (hwnd_) return;
   instance_ = instance;
   auto icc = sizedStruct<INITCOMMONCONTROLSEX>();
   icc.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
   ::InitCommonControlsEx(&icc);
-  auto wc = sizedStruct<WNDCLASSEXW>();
-  wc.lpfnWndProc = &Application::wndProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = L"QuorvelApplication";
-  wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-  ::RegisterClassExW(&wc);
+  ensureWindowClass(kClassName, &Application::wndProc, ::LoadIconW(instance, MAKEINTRESOURCEW(1)));
   // A zero-size, never-shown popup: it owns the message boxes and the main form.
-  hwnd_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            instance, nullptr);
+  hwnd_ = createWindow(WS_EX_TOOLWINDOW, kClassName, title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr);
+  queue_.reopen();
+  wakeWindow_ = hwnd_;
+  // Work posted before the window existed runs now.
+  if (queue_.size() > 0) ::PostMessageW(hwnd_, kRunQueuedWork, 0, 0);
+}
+
+void Application::finalize() {
+  if (hwnd_) ::DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
 }
 
 void Application::setTitle(const std::wstring& title) {
@@ -65,9 +79,87 @@ void Application::terminate() {
   ::PostQuitMessage(0);
 }
 
-LRESULT CALLBACK Application::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_HELP) return TRUE;  // no help system
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+bool Application::post(std::function<void()> work) {
+  switch (queue_.push(std::move(work))) {
+    case WorkQueue::Pushed::Refused:
+      return false;
+    case WorkQueue::Pushed::Wake:
+      wake();
+      return true;
+    case WorkQueue::Pushed::Queued:
+      return true;
+  }
+  return true;
+}
+
+void Application::wake() noexcept {
+  HWND target = wakeWindow_.load();
+  // Without a window (not yet created) or with its queue full, the next post asks again.
+  if (!target || !::PostMessageW(target, kRunQueuedWork, 0, 0)) queue_.wakeLost();
+}
+
+void Application::runQueuedWork() noexcept {
+  destroyDoomed();
+  try {
+    queue_.drain([this](WorkQueue::Work& work) { guarded(hwnd_, work); });
+  } catch (...) {
+    // Only the queue's own bookkeeping can get here (no memory left); what is left of the work
+    // runs with the next wake.
+  }
+}
+
+void Application::destroyLater(Component& component) {
+  if (auto* form = dynamic_cast<Form*>(&component))
+    form->hide();
+  else if (auto* control = dynamic_cast<Control*>(&component))
+    control->setVisible(false);
+  if (!component.owner()) return;
+  doomed_.emplace_back(component.lifetime(), &component);
+  wake();
+}
+
+void Application::handlersDone() noexcept {
+  if (!doomed_.empty()) wake();
+}
+
+void Application::destroyDoomed() noexcept {
+  // Inside a handler (a modal loop runs this from within one) the doomed wait: the handler may
+  // be one of theirs. handlersDone() wakes the queue again once the outermost one returns.
+  if (handlerDepth() > 0 || doomed_.empty()) return;
+  auto doomed = std::move(doomed_);
+  doomed_.clear();
+  for (auto& [lifetime, component] : doomed) {
+    // Freeing one may have freed another (its child) already.
+    if (lifetime.expired()) continue;
+    if (Component* owner = component->owner()) guarded(hwnd_, [&] { owner->destroyOwned(component); });
+  }
+}
+
+LRESULT CALLBACK Application::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  Application& app = instance();
+  // Queued work runs outside any handler scope: each item is a handler of its own.
+  if (msg == kRunQueuedWork) {
+    app.runQueuedWork();
+    return 0;
+  }
+  return dispatch(hwnd, msg, wp, lp, [&]() -> LRESULT {
+    switch (msg) {
+      case WM_HELP:
+        return TRUE;  // no help system
+      case WM_DESTROY:
+        // The end of the program: queued work is freed without running (see finalize()).
+        app.wakeWindow_ = nullptr;
+        app.doomed_.clear();
+        app.queue_.close();
+        return 0;
+      case WM_NCDESTROY:
+        if (app.hwnd_ == hwnd) app.hwnd_ = nullptr;
+        break;
+      default:
+        break;
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 }  // namespace quorvel::ui

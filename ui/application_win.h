@@ -1,19 +1,33 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "support/work_queue.h"
 
 namespace quorvel::ui {
 
+class Component;
 class Form;
 
 // The process-wide application object: its hidden owner window (the window that owns message
-// boxes and that hiding to the tray hides), its title, the main form and the message loop.
+// boxes and that hiding to the tray hides), its title, the main form, the message loop, and the
+// user-interface thread's work queue.
 class Application {
  public:
   static Application& instance();
 
+  // Creates the application window; throws Error when the system refuses it.
   void initialize(HINSTANCE instance);
+  // Destroys the application window at the end of the program. Work still queued then is freed
+  // without running, and later posts are refused: what it would touch (the forms, the main
+  // window's state) is being torn down, and no message loop is left to run it anyway.
+  void finalize();
   HINSTANCE hinstance() const { return instance_; }
   HWND handle() const { return hwnd_; }
 
@@ -33,14 +47,40 @@ class Application {
   int run();
   void terminate();
 
+  // Runs `work` on the user-interface thread, from the application window's messages, after all
+  // work posted before it. Callable from any thread; work posted by one thread runs in the order
+  // that thread posted it. Work that throws goes through the exception boundary (an error box)
+  // and the work after it still runs. False when the application window is gone (the work is
+  // freed, on the calling thread, without running).
+  bool post(std::function<void()> work);
+
+  // Frees `component` through its owner once the handler running now has returned (on the
+  // user-interface thread, as every handler runs): call it from the component's own handlers (a floating
+  // window's menu command, a closing drag overlay) instead of freeing it under their feet. The window is
+  // hidden at once; the object goes when no handler of the program runs any longer, so no member function of
+  // it is left on the stack. A component that its owner frees first is simply gone. One without an owner is
+  // only hidden: whoever holds it frees it.
+  void destroyLater(Component& component);
+
+  // The outermost handler returned (HandlerScope): destructions that had to wait may go on.
+  void handlersDone() noexcept;
+
  private:
   Application() = default;
-  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  void wake() noexcept;
+  void runQueuedWork() noexcept;
+  void destroyDoomed() noexcept;
 
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
   std::wstring title_;
   Form* mainForm_ = nullptr;
+  WorkQueue queue_;
+  // The window the queue's wake messages go to; read by posting threads.
+  std::atomic<HWND> wakeWindow_{nullptr};
+  // Components waiting for destroyLater, with the token that tells whether they still exist.
+  std::vector<std::pair<std::weak_ptr<const void>, Component*>> doomed_;
 };
 
 }  // namespace quorvel::ui

@@ -1,12 +1,12 @@
 #include "ui/bitmap_win.h"
 
-#include "support/error.h"
+#include "support/system_error_win.h"
 
 namespace quorvel::ui {
 
 void Bitmap::setSize(int width, int height) {
   if (width == width_ && height == height_ && (dib_ || width == 0 || height == 0)) return;
-  if (!dc_) dc_.reset(::CreateCompatibleDC(nullptr));
+  if (!dc_) dc_.reset(checkHandle(::CreateCompatibleDC(nullptr), "No drawing surface for the picture"));
   if (oldBitmap_) {
     ::SelectObject(dc_.get(), oldBitmap_);
     oldBitmap_ = nullptr;
@@ -28,7 +28,7 @@ void Bitmap::setSize(int width, int height) {
   if (!dib) {
     const DWORD err = ::GetLastError();
     width_ = height_ = 0;
-    throw Error(wideToUtf8(systemErrorText(err ? err : ERROR_NOT_ENOUGH_MEMORY)));
+    throwSystemError(err ? err : ERROR_NOT_ENOUGH_MEMORY);
   }
   dib_.reset(dib);
   bits_ = static_cast<uint8_t*>(bits);

@@ -23,7 +23,7 @@ class Bitmap {
   // Resizes; the pixels are undefined afterwards (black for a new DIB). Zero sizes are allowed.
   void setSize(int width, int height);
   HDC dc() const { return dc_.get(); }
-  HBITMAP handle() const { return static_cast<HBITMAP>(dib_.get()); }
+  HBITMAP handle() const { return dib_.get(); }
   uint8_t* bits() { return bits_; }
   // Pixels as the portable code sees them; call after GDI drawing is finished (GdiFlush).
   ImageView view() const;
@@ -31,7 +31,7 @@ class Bitmap {
  private:
   int width_ = 0, height_ = 0;
   UniqueMemDc dc_;
-  UniqueGdiObject dib_;
+  UniqueBitmap dib_;
   HGDIOBJ oldBitmap_ = nullptr;
   uint8_t* bits_ = nullptr;
 };

@@ -37,6 +37,11 @@ class Component {
     owned_.push_back(std::move(p));
     return ref;
   }
+  // Frees a component this one owns, before its time; false when `child` is not one of them.
+  bool destroyOwned(const Component* child);
+
+  // Expires when this component is freed: work that runs later holds it, not the component.
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
  protected:
   std::u16string caption_;
@@ -44,6 +49,7 @@ class Component {
  private:
   Component* owner_;
   std::string name_;
+  std::shared_ptr<const void> lifetime_ = std::make_shared<char>(0);
   std::vector<std::unique_ptr<Component>> owned_;
 };
 

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "ui/application_win.h"
+#include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
 #include "ui/window_class_win.h"
 
@@ -43,9 +44,8 @@ int Control::scale(int n) const {
 
 void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle) {
   const std::wstring text = toWide(caption_);
-  hwnd_ = ::CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, scale(rect_.x),
-                            scale(rect_.y), scale(rect_.w), scale(rect_.h), parentHandle(), nullptr,
-                            Application::instance().hinstance(), nullptr);
+  hwnd_ = ui::createWindow(exStyle, className, text.c_str(), style | WS_CHILD, scale(rect_.x), scale(rect_.y),
+                           scale(rect_.w), scale(rect_.h), parentHandle());
   ::SetPropW(hwnd_, kControlProp, this);
   ::SetWindowSubclass(hwnd_, &Control::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -131,13 +131,15 @@ bool Control::reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   }
 }
 
-LRESULT CALLBACK Control::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+LRESULT CALLBACK Control::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR ref) noexcept {
   auto* self = reinterpret_cast<Control*>(ref);
   if ((msg == WM_RBUTTONUP || msg == WM_LBUTTONUP) && self->onMouseUp) {
     POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     ::ClientToScreen(hwnd, &pt);
     const LRESULT r = ::DefSubclassProc(hwnd, msg, wp, lp);
-    self->onMouseUp(msg == WM_RBUTTONUP ? 1 : 0, pt);
+    // The control has had the message already: a failure of the handler changes no answer.
+    guarded(hwnd, [&] { self->onMouseUp(msg == WM_RBUTTONUP ? 1 : 0, pt); });
     return r;
   }
   if (msg == WM_NCDESTROY) {

@@ -38,8 +38,8 @@ class Control : public Component {
   void setWidth(int pixels);
   int currentHeight() const;
 
-  // Creates the window on first use, places it for the form's dpi and gives it the form's
-  // font; then lays out the controls it owns.
+  // Creates the window on first use (throwing Error when the system refuses it), places it for
+  // the form's dpi and gives it the form's font; then lays out the controls it owns.
   virtual void layout();
 
   virtual bool onCommand(WORD /*code*/) { return false; }
@@ -57,7 +57,7 @@ class Control : public Component {
   virtual void create() = 0;
   void createWindow(const wchar_t* className, DWORD style, DWORD exStyle = 0);
   virtual void applyFont();
-  static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK subclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
 
   DesignRect rect_;
   HWND hwnd_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/application_win.h"
 #include "ui/control_win.h"
 #include "ui/dpi.h"
+#include "ui/exception_boundary_win.h"
 #include "ui/window_class_win.h"
 
 namespace quorvel::ui {
@@ -36,8 +37,8 @@ void Form::createHandle(HWND owner) {
                     CS_DBLCLKS);
   brush_.reset(::CreateSolidBrush(style_.background));
   const std::wstring caption = toWide(caption_);
-  ::CreateWindowExW(style_.exStyle, style_.className.c_str(), caption.c_str(), style_.style, CW_USEDEFAULT,
-                    CW_USEDEFAULT, 100, 100, owner, nullptr, inst, this);
+  createWindow(style_.exStyle, style_.className.c_str(), caption.c_str(), style_.style, CW_USEDEFAULT,
+               CW_USEDEFAULT, 100, 100, owner, nullptr, this);
   dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
   if (dpi_ <= 0) dpi_ = kDesignDpi;
   updateFont();
@@ -76,6 +77,8 @@ void Form::showModal() {
     ::SetForegroundWindow(hwnd_);
     return;
   }
+  // The modal loop counts as a handler of this form: its deferred destruction waits for the end.
+  HandlerScope scope;
   modal_ = true;
   Form* main = Application::instance().mainForm();
   HWND mainHwnd = main && main != this ? main->handle() : nullptr;
@@ -131,7 +134,7 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND: {
       RECT r;
       ::GetClientRect(hwnd_, &r);
-      ::FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(brush_.get()));
+      ::FillRect(reinterpret_cast<HDC>(wp), &r, brush_.get());
       return 1;
     }
     case WM_CLOSE:
@@ -160,7 +163,8 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_DESTROY:
-      onDestroy();
+      // The main form's end ends the message loop even when its own clean-up failed.
+      guarded(hwnd_, [this] { onDestroy(); });
       if (Application::instance().mainForm() == this) ::PostQuitMessage(0);
       return 0;
     default:
@@ -169,7 +173,7 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-LRESULT CALLBACK Form::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK Form::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   if (msg == WM_NCCREATE) {
     auto* self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->hwnd_ = hwnd;
@@ -182,7 +186,7 @@ LRESULT CALLBACK Form::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     self->hwnd_ = nullptr;
     return ::DefWindowProcW(hwnd, msg, wp, lp);
   }
-  return self->handleMessage(msg, wp, lp);
+  return dispatch(hwnd, msg, wp, lp, [&] { return self->handleMessage(msg, wp, lp); });
 }
 
 }  // namespace quorvel::ui

@@ -30,9 +30,10 @@ class Form : public Component {
   HWND handle() const { return hwnd_; }
   int dpi() const { return dpi_; }
   int scale(int n) const;
-  HFONT font() const { return static_cast<HFONT>(font_.get()); }
+  HFONT font() const { return font_.get(); }
 
-  // Creates the window (hidden) and its controls' windows; call once the controls exist.
+  // Creates the window (hidden) and its controls' windows; call once the controls exist. Throws
+  // Error when the system refuses a window.
   void createHandle(HWND owner);
   void show();
   void hide();
@@ -56,7 +57,7 @@ class Form : public Component {
   void layoutControls();
 
  private:
-  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   void updateFont();
   void sizeToClient();
 
@@ -64,8 +65,8 @@ class Form : public Component {
   HWND hwnd_ = nullptr;
   int dpi_ = 96;
   bool modal_ = false;
-  UniqueGdiObject font_;
-  UniqueGdiObject brush_;
+  UniqueFont font_;
+  UniqueBrush brush_;
 };
 
 }  // namespace quorvel::ui

@@ -16,9 +16,8 @@ GroupBox::GroupBox(Component* owner, std::string name, DesignRect rect, std::u16
 void GroupBox::create() {
   Panel::create();
   // Created before the group's controls, so it lies beneath them.
-  frame_ = ::CreateWindowExW(0, L"BUTTON", toWide(caption_).c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0,
-                             0, scale(rect_.w), scale(rect_.h), hwnd_, nullptr,
-                             Application::instance().hinstance(), nullptr);
+  frame_ = ui::createWindow(0, L"BUTTON", toWide(caption_).c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
+                            scale(rect_.w), scale(rect_.h), hwnd_);
 }
 
 void GroupBox::layout() {

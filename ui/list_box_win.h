@@ -31,7 +31,7 @@ class ListBox : public Control {
   int itemHeight_;
   std::wstring fontFace_;
   int fontHeight_;
-  UniqueGdiObject font_;
+  UniqueFont font_;
 };
 
 }  // namespace quorvel::ui

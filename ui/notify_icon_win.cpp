@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "ui/application_win.h"
+#include "ui/exception_boundary_win.h"
 #include "ui/popup_menu_win.h"
 #include "ui/window_class_win.h"
 
@@ -15,10 +16,8 @@ constexpr UINT kCallbackMessage = WM_APP + 1;
 NotifyIcon::NotifyIcon(Component* owner, std::string name, HICON icon)
     : Component(owner, std::move(name)), icon_(icon) {
   ensureWindowClass(L"QuorvelNotifyIcon", &NotifyIcon::wndProc);
-  HINSTANCE inst = Application::instance().hinstance();
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
-  hwnd_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QuorvelNotifyIcon", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                            nullptr, inst, nullptr);
+  hwnd_ = createWindow(WS_EX_TOOLWINDOW, L"QuorvelNotifyIcon", L"", WS_POPUP, 0, 0, 0, 0, nullptr);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // Elevated or not, let the taskbar's broadcast through.
   ::ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
@@ -52,7 +51,11 @@ void NotifyIcon::setVisible(bool visible) {
   notify(visible ? NIM_ADD : NIM_DELETE);
 }
 
-LRESULT CALLBACK NotifyIcon::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK NotifyIcon::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return dispatch(hwnd, msg, wp, lp, [&] { return handleMessage(hwnd, msg, wp, lp); });
+}
+
+LRESULT NotifyIcon::handleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* self = reinterpret_cast<NotifyIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && msg == self->taskbarCreated_ && self->taskbarCreated_) {
     if (self->visible_) self->notify(NIM_ADD);

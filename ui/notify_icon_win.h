@@ -27,7 +27,8 @@ class NotifyIcon : public Component {
   std::function<void()> onClick;
 
  private:
-  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT handleMessage(HWND, UINT, WPARAM, LPARAM);
   bool notify(DWORD message);
 
   HWND hwnd_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "ui/application_win.h"
 #include "ui/card_panel_win.h"
+#include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
 #include "ui/window_class_win.h"
 
@@ -23,19 +24,22 @@ void Panel::layout() {
   Control::layout();
 }
 
-LRESULT CALLBACK Panel::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  LRESULT result = 0;
-  if (Control::reflect(msg, wp, lp, result)) return result;
-  if (msg == WM_ERASEBKGND) {
-    auto* self = Control::fromHandle(hwnd);
-    RECT r;
-    ::GetClientRect(hwnd, &r);
-    UniqueGdiObject brush(
-        ::CreateSolidBrush(self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255)));
-    ::FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(brush.get()));
-    return 1;
-  }
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+LRESULT CALLBACK Panel::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return dispatch(hwnd, msg, wp, lp, [&]() -> LRESULT {
+    // The controls' notifications come here from the controls on the panel.
+    LRESULT result = 0;
+    if (Control::reflect(msg, wp, lp, result)) return result;
+    if (msg == WM_ERASEBKGND) {
+      auto* self = Control::fromHandle(hwnd);
+      RECT r;
+      ::GetClientRect(hwnd, &r);
+      const UniqueBrush brush(
+          ::CreateSolidBrush(self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255)));
+      ::FillRect(reinterpret_cast<HDC>(wp), &r, brush.get());
+      return 1;
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 }  // namespace quorvel::ui

@@ -15,7 +15,7 @@ class Panel : public Control {
   void create() override;
 
  private:
-  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
 };
 
 }  // namespace quorvel::ui

@@ -16,7 +16,7 @@ class Shape : public Control {
   void create() override;
 
  private:
-  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   Kind kind_;
   COLORREF fill_, pen_;
 };

@@ -18,7 +18,7 @@ class Timer : public Component {
   std::function<void()> onTimer;
 
  private:
-  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   HWND hwnd_ = nullptr;
   unsigned interval_;
   bool enabled_ = false;

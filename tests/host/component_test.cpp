@@ -26,5 +26,25 @@ TEST(Component, OwnsChildrenInOrderAndFreesLastFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"B", "A", "A1"}));
 }
 
+TEST(Component, AnOwnerFreesOneOfItsOwnBeforeItsTime) {
+  std::vector<std::string> log;
+  Component root(nullptr, "Root");
+  auto& a = root.add<Probe>("A", &log);
+  a.add<Probe>("A1", &log);
+  auto& b = root.add<Probe>("B", &log);
+  const std::weak_ptr<const void> aLife = a.lifetime(), bLife = b.lifetime();
+  Component stranger(nullptr, "Stranger");
+  const Component* aAddress = &a;
+
+  EXPECT_FALSE(root.destroyOwned(&stranger));
+  EXPECT_TRUE(root.destroyOwned(&a));
+  EXPECT_EQ(log, (std::vector<std::string>{"A", "A1"}));
+  EXPECT_TRUE(aLife.expired());
+  EXPECT_FALSE(bLife.expired());
+  ASSERT_EQ(root.components().size(), 1u);
+  EXPECT_EQ(root.components()[0].get(), &b);
+  EXPECT_FALSE(root.destroyOwned(aAddress)) << "a second time: no longer one of root's";
+}
+
 }  // namespace
 }  // namespace quorvel::ui

@@ -151,21 +151,6 @@ class ClipboardHolder {
   std::thread thread_;
 };
 
-// Whether this system's message boxes carry MB_TOPMOST as a topmost window, seen on a box of our
-// own. Wine's do not; there the notice's topmost flag cannot be observed.
-bool messageBoxesHonourTopmost() {
-  static const bool honoured = [] {
-    std::thread box([] { ::MessageBoxW(nullptr, L"probe", L"qv topmost probe", MB_TOPMOST | MB_OK); });
-    HWND probe = nullptr;
-    waitFor([&] { return (probe = ::FindWindowW(L"#32770", L"qv topmost probe")) != nullptr; }, 10s);
-    const bool topmost = probe && (::GetWindowLongW(probe, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    if (probe) pressButton(probe, IDOK);
-    box.join();
-    return topmost;
-  }();
-  return honoured;
-}
-
 struct Notice {
   std::wstring text, caption;
   HWND owner = nullptr;

@@ -1,5 +1,9 @@
 #include "harness_win.h"
 
+#include "support/com_scope_win.h"
+#include "support/find_handle_win.h"
+#include "support/process_information_win.h"
+
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <wincodec.h>
@@ -7,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace qvtest {
@@ -72,12 +77,11 @@ TempFolder::~TempFolder() {
 std::vector<std::wstring> TempFolder::files() const {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW((path_ + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
+  const quorvel::UniqueFind search(::FindFirstFileW((path_ + L"\\*").c_str(), &fd));
+  if (!search) return names;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
+  } while (::FindNextFileW(search.get(), &fd));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -135,12 +139,12 @@ int Process::wait(std::chrono::milliseconds deadline) {
 Process startProcess(const std::wstring& exe, const std::wstring& args) {
   std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
   auto si = quorvel::sizedStruct<STARTUPINFOW>();
-  PROCESS_INFORMATION pi{};
+  quorvel::ProcessInformation pi;
   Process p;
-  if (::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ::CloseHandle(pi.hThread);
-    p.handle.reset(pi.hProcess);
-    p.pid = pi.dwProcessId;
+  if (::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       pi.receive())) {
+    p.pid = pi.processId();
+    p.handle.reset(pi.releaseProcess());
   }
   return p;
 }
@@ -417,13 +421,131 @@ std::wstring takeMessageBox(DWORD pid, int button, std::chrono::milliseconds dea
   return text;
 }
 
+namespace {
+// The icon's pixels drawn at 32 x 32 on white.
+std::vector<uint32_t> iconPixels(HICON icon) {
+  constexpr int kSize = 32;
+  std::vector<uint32_t> pixels(kSize * kSize, 0);
+  HDC screen = ::GetDC(nullptr);
+  quorvel::UniqueMemDc dc(::CreateCompatibleDC(screen));
+  ::ReleaseDC(nullptr, screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
+  bi.bmiHeader.biWidth = kSize;
+  bi.bmiHeader.biHeight = -kSize;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  quorvel::UniqueBitmap dib(::CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib || !bits) return pixels;
+  {
+    quorvel::SelectObjectScope use(dc.get(), dib.get());
+    const RECT all{0, 0, kSize, kSize};
+    ::FillRect(dc.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::DrawIconEx(dc.get(), 0, 0, icon, kSize, kSize, 0, nullptr, DI_NORMAL);
+    ::GdiFlush();
+    memcpy(pixels.data(), bits, pixels.size() * 4);
+  }
+  return pixels;
+}
+
+long long distance(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  long long sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      sum += std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF));
+  return sum;
+}
+}  // namespace
+
+BoxIcon messageBoxIcon(HWND box) {
+  HICON shown = nullptr;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child && !shown; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(child, cls, 16);
+    if (_wcsicmp(cls, L"Static") != 0 || (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+      continue;
+    DWORD_PTR icon = 0;
+    ::SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_NORMAL, 5000, &icon);
+    shown = reinterpret_cast<HICON>(icon);
+  }
+  if (!shown) return BoxIcon::None;
+  // The same shared icon, or else the one whose picture comes closest (a box may load its own
+  // size of it).
+  const std::pair<BoxIcon, const wchar_t*> kinds[] = {{BoxIcon::Error, IDI_ERROR},
+                                                      {BoxIcon::Warning, IDI_WARNING},
+                                                      {BoxIcon::Information, IDI_INFORMATION},
+                                                      {BoxIcon::Question, IDI_QUESTION}};
+  for (const auto& [kind, id] : kinds)
+    if (::LoadIconW(nullptr, id) == shown) return kind;
+  const std::vector<uint32_t> pixels = iconPixels(shown);
+  BoxIcon best = BoxIcon::None;
+  long long bestDistance = -1;
+  for (const auto& [kind, id] : kinds) {
+    const long long d = distance(pixels, iconPixels(::LoadIconW(nullptr, id)));
+    if (bestDistance < 0 || d < bestDistance) best = kind, bestDistance = d;
+  }
+  return best;
+}
+
+bool messageBoxesHonourTopmost() {
+  static const bool honoured = [] {
+    std::thread box([] { ::MessageBoxW(nullptr, L"probe", L"qv topmost probe", MB_TOPMOST | MB_OK); });
+    HWND probe = nullptr;
+    waitFor([&] { return (probe = ::FindWindowW(L"#32770", L"qv topmost probe")) != nullptr; }, 10s);
+    const bool topmost = probe && (::GetWindowLongW(probe, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (probe) pressButton(probe, IDOK);
+    box.join();
+    return topmost;
+  }();
+  return honoured;
+}
+
+BoxWatcher::BoxWatcher(std::function<void(HWND)> whileOpen)
+    : whileOpen_(std::move(whileOpen)), thread_([this] { watch(); }) {}
+
+BoxWatcher::~BoxWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<BoxWatcher::Box> BoxWatcher::boxes() const {
+  const std::lock_guard lock(mutex_);
+  return boxes_;
+}
+
+std::size_t BoxWatcher::count() const {
+  const std::lock_guard lock(mutex_);
+  return boxes_.size();
+}
+
+void BoxWatcher::watch() {
+  const DWORD pid = ::GetCurrentProcessId();
+  while (!stop_) {
+    HWND box = nullptr;
+    waitFor([&] { return stop_ || (box = findMessageBox(pid)) != nullptr; }, 200ms);
+    if (!box) continue;
+    Box seen;
+    waitFor([&] { return !(seen.text = messageBoxText(box)).empty(); }, 2s);
+    seen.caption = windowText(box);
+    seen.owner = ::GetWindow(box, GW_OWNER);
+    seen.topmost = (::GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    seen.icon = messageBoxIcon(box);
+    if (whileOpen_) whileOpen_(box);
+    pressButton(box, IDOK);
+    waitFor([&] { return !::IsWindow(box); }, 5s);
+    const std::lock_guard lock(mutex_);
+    boxes_.push_back(seen);
+  }
+}
+
 uint32_t Image::pixel(int x, int y) const {
   const uint8_t* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
   return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
 }
 
 bool decodeImage(const std::wstring& path, Image& out, std::wstring* containerFormat) {
-  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const quorvel::ComScope com;
   Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
   if (FAILED(
           ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
@@ -462,8 +584,8 @@ Image grabScreen(const RECT& r) {
   img.width = r.right - r.left;
   img.height = r.bottom - r.top;
   img.bgra.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
+  const quorvel::WindowDc screen(nullptr);
+  const quorvel::UniqueMemDc mem(::CreateCompatibleDC(screen.get()));
   BITMAPINFO bi{};
   bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
   bi.bmiHeader.biWidth = img.width;
@@ -471,15 +593,12 @@ Image grabScreen(const RECT& r) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(mem, dib);
-  ::BitBlt(mem, 0, 0, img.width, img.height, screen, r.left, r.top, SRCCOPY);
+  const quorvel::UniqueBitmap dib(::CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib || !bits) return img;
+  const quorvel::SelectObjectScope use(mem.get(), dib.get());
+  ::BitBlt(mem.get(), 0, 0, img.width, img.height, screen.get(), r.left, r.top, SRCCOPY);
   ::GdiFlush();
   memcpy(img.bgra.data(), bits, img.bgra.size());
-  ::SelectObject(mem, old);
-  ::DeleteObject(dib);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
   return img;
 }
 
@@ -522,8 +641,8 @@ bool PatternWindow::waitShown() {
 
 LRESULT CALLBACK PatternWindow::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd, &ps);
+    const quorvel::PaintDc paint(hwnd);
+    HDC dc = paint.get();
     RECT r;
     ::GetWindowRect(hwnd, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -537,7 +656,6 @@ LRESULT CALLBACK PatternWindow::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     ::SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &bi, DIB_RGB_COLORS);
-    ::EndPaint(hwnd, &ps);
     return 0;
   }
   if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;

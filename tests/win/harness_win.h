@@ -3,10 +3,13 @@
 // its message boxes, waiting with a deadline, and reading PNG files through the platform's codec.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/handles_win.h"
@@ -134,6 +137,39 @@ std::wstring windowText(HWND hwnd);
 void pressButton(HWND box, int id);  // IDOK, IDYES, IDNO
 // Waits for a box of `pid`, answers its text and closes it with `button`. Empty when none came.
 std::wstring takeMessageBox(DWORD pid, int button = IDOK, std::chrono::milliseconds deadline = 10s);
+
+// The icon a message box shows, told apart by what it draws.
+enum class BoxIcon { None, Error, Warning, Information, Question };
+BoxIcon messageBoxIcon(HWND box);
+// Whether this system's message boxes carry MB_TOPMOST as a topmost window, seen on a box of our
+// own. Wine's do not; there the topmost flag cannot be observed.
+bool messageBoxesHonourTopmost();
+
+// Closes every message box this process shows, from a thread of its own, and keeps what each
+// one showed. `whileOpen` runs on that thread while a box is still open, before it is closed.
+class BoxWatcher {
+ public:
+  struct Box {
+    std::wstring text, caption;
+    HWND owner = nullptr;
+    bool topmost = false;
+    BoxIcon icon = BoxIcon::None;
+  };
+  explicit BoxWatcher(std::function<void(HWND box)> whileOpen = {});
+  ~BoxWatcher();
+  BoxWatcher(const BoxWatcher&) = delete;
+  BoxWatcher& operator=(const BoxWatcher&) = delete;
+  std::vector<Box> boxes() const;
+  std::size_t count() const;
+
+ private:
+  void watch();
+  std::function<void(HWND)> whileOpen_;
+  mutable std::mutex mutex_;
+  std::vector<Box> boxes_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // Pixels of an image file decoded by the platform's codec: 32-bit BGRA, top-down.
 struct Image {

@@ -133,9 +133,10 @@ void TFrmQuorvel::buildControls() {
                                    RGB(255, 255, 0), true);
   LvlRecTime = &Panel1->add<ui::Label>("LvlRecTime", DesignRect{24, 51, 97, 15}, u"00:00:00.00",
                                        ui::Label::Align::Center, RGB(255, 255, 255));
-  Label1->background = LvlRecTime->background = RGB(255, 0, 0);
+  Label1->setBackground(RGB(255, 0, 0));
+  LvlRecTime->setBackground(RGB(255, 0, 0));
   LblCopyright = &add<ui::Label>("LblCopyright", DesignRect{8, 168, 146, 17}, kCredit,
-                                 ui::Label::Align::Center, RGB(0, 0, 255), false, /*notify=*/true);
+                                 ui::Label::Align::Center, RGB(0, 0, 255), false, /*clickable=*/true);
   TmrColor = &add<ui::Timer>("TmrColor", 100);
   TmrRec = &add<ui::Timer>("TmrRec", 100);
 

@@ -126,6 +126,17 @@ bool Control::reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         }
       }
       return false;
+    case WM_SETCURSOR:
+      // A child asks its parent first (DefWindowProc); the class cursor applies otherwise.
+      if (LOWORD(lp) != HTCLIENT) return false;
+      if (Control* c = fromHandle(reinterpret_cast<HWND>(wp))) {
+        if (HCURSOR cursor = c->cursor()) {
+          ::SetCursor(cursor);
+          result = TRUE;
+          return true;
+        }
+      }
+      return false;
     default:
       return false;
   }

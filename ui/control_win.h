@@ -45,6 +45,8 @@ class Control : public Component {
   virtual bool onCommand(WORD /*code*/) { return false; }
   virtual bool onDrawItem(DRAWITEMSTRUCT&) { return false; }
   virtual HBRUSH onCtlColor(HDC) { return nullptr; }
+  // The mouse cursor over the control; null: the window class's own.
+  virtual HCURSOR cursor() const { return nullptr; }
 
   // Mouse button released over the control: (button, screen point). Null: the parent gets it.
   std::function<void(int button, POINT screen)> onMouseUp;

@@ -1,0 +1,223 @@
+// The window toolkit in this process: labels changed at run time, the hand cursor of a clickable
+// label, and one-copy painting of the parts that repaint on a timer.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness_win.h"
+#include "ui/application_win.h"
+#include "ui/button_win.h"
+#include "ui/combo_box_win.h"
+#include "ui/form_win.h"
+#include "ui/label_win.h"
+#include "ui/list_box_win.h"
+#include "ui/shape_win.h"
+
+namespace qvtest {
+namespace {
+
+using quorvel::ui::DesignRect;
+namespace ui = quorvel::ui;
+
+void initApplication() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ui::Application::instance().initialize(::GetModuleHandleW(nullptr));
+}
+
+constexpr int kTestWidth = 200, kTestHeight = 140;
+
+ui::FormStyle testStyle() {
+  ui::FormStyle s;
+  s.className = L"QvTestForm";  // never the main window's class: the other tests look for that
+  s.style = WS_POPUP | WS_BORDER | WS_CLIPCHILDREN;
+  s.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+  s.clientWidth = kTestWidth;
+  s.clientHeight = kTestHeight;
+  return s;
+}
+
+// A form of this process with one control of each kind that holds a font.
+struct TestForm {
+  TestForm() {
+    initApplication();
+    form = std::make_unique<ui::Form>(nullptr, "TestForm", testStyle());
+    plain = &form->add<ui::Label>("Plain", DesignRect{4, 4, 190, 16}, u"Quorvel 123");
+    bold = &form->add<ui::Label>("Bold", DesignRect{4, 24, 190, 16}, u"Quorvel 123", ui::Label::Align::Left,
+                                 RGB(0, 0, 0), true);
+    link = &form->add<ui::Label>("Link", DesignRect{4, 44, 190, 16}, u"Quorvel", ui::Label::Align::Center,
+                                 RGB(0, 0, 255), false, /*clickable=*/true);
+    list = &form->add<ui::ListBox>("List", DesignRect{4, 64, 90, 40}, 15, L"Courier New", -12);
+    combo =
+        &form->add<ui::ComboBox>("Combo", DesignRect{100, 64, 90, 22}, std::vector<std::u16string>{u"PNG"});
+    button = &form->add<ui::Button>("Button", DesignRect{100, 90, 90, 25}, u"OK");
+    swatch = &form->add<ui::Shape>("Swatch", DesignRect{4, 118, 15, 15}, ui::Shape::Kind::Rectangle,
+                                   RGB(0, 128, 0));
+    form->createHandle(nullptr);
+  }
+  void showAt(int x, int y) {
+    ::SetWindowPos(form->handle(), HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ::ShowWindow(form->handle(), SW_SHOWNOACTIVATE);
+    ::UpdateWindow(form->handle());
+  }
+  std::unique_ptr<ui::Form> form;
+  ui::Label *plain, *bold, *link;
+  ui::ListBox* list;
+  ui::ComboBox* combo;
+  ui::Button* button;
+  ui::Shape* swatch;
+};
+
+// Counts of the screen pixels in a window's client area: near-black, near-red, and the colour at
+// the top-left corner (the background).
+struct Ink {
+  int black = 0, red = 0, background = 0;
+  uint32_t corner = 0;
+};
+Ink inkOf(HWND h) {
+  RECT r;
+  ::GetClientRect(h, &r);
+  ::MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const Image shot = grabScreen(r);
+  Ink ink;
+  ink.corner = shot.pixel(0, 0);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const uint32_t c = shot.pixel(x, y);
+      const int R = (c >> 16) & 0xFF, G = (c >> 8) & 0xFF, B = c & 0xFF;
+      if (R < 96 && G < 96 && B < 96) ++ink.black;
+      if (R > 160 && G < 96 && B < 96) ++ink.red;
+      if (c == ink.corner) ++ink.background;
+    }
+  return ink;
+}
+
+TEST(Toolkit, LabelsTakeColourBackgroundAndBoldAtRunTime) {
+  TestForm t;
+  t.showAt(40, 40);
+  HWND label = t.plain->handle();
+  ASSERT_TRUE(waitFor([&] { return inkOf(label).black > 10; })) << "black text on white";
+  const int plainInk = inkOf(label).black;
+
+  t.plain->setColor(RGB(255, 0, 0));
+  EXPECT_TRUE(waitFor([&] {
+    const Ink i = inkOf(label);
+    return i.red > 10 && i.black == 0;
+  })) << "the text turned red";
+
+  t.plain->setColor(RGB(0, 0, 0));
+  t.plain->setBold(true);
+  EXPECT_TRUE(waitFor([&] { return inkOf(label).black > plainInk * 6 / 5; }))
+      << "bold strokes: " << inkOf(label).black << " dark pixels against " << plainInk;
+
+  t.plain->setBackground(RGB(0, 0, 255));
+  EXPECT_TRUE(waitFor([&] { return inkOf(label).corner == 0x0000FF; })) << "blue background";
+}
+
+TEST(Toolkit, OnlyAClickableLabelShowsTheHandCursor) {
+  TestForm t;
+  HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+  struct Row {
+    ui::Label* label;
+    HCURSOR expected;
+  } rows[] = {{t.link, hand}, {t.plain, arrow}};
+  for (const auto& r : rows) {
+    ::SetCursor(nullptr);
+    // What Windows sends the window under the pointer when the mouse moves over it.
+    ::SendMessageW(r.label->handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(r.label->handle()),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), r.expected) << r.label->name();
+  }
+}
+
+// The drawing operations a window does on a device context for one message, recorded in a
+// metafile: the kinds of the records that put pixels on the surface.
+std::vector<DWORD> drawingRecords(HWND h, UINT msg) {
+  HDC screen = ::GetDC(nullptr);
+  HDC meta = ::CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+  ::ReleaseDC(nullptr, screen);
+  ::SendMessageW(h, msg, reinterpret_cast<WPARAM>(meta), msg == WM_PRINTCLIENT ? PRF_CLIENT : 0);
+  HENHMETAFILE emf = ::CloseEnhMetaFile(meta);
+  static const std::set<DWORD> drawing = {
+      EMR_POLYBEZIER,
+      EMR_POLYGON,
+      EMR_POLYLINE,
+      EMR_POLYBEZIERTO,
+      EMR_POLYLINETO,
+      EMR_POLYPOLYLINE,
+      EMR_POLYPOLYGON,
+      EMR_SETPIXELV,
+      EMR_ANGLEARC,
+      EMR_ELLIPSE,
+      EMR_RECTANGLE,
+      EMR_ROUNDRECT,
+      EMR_ARC,
+      EMR_CHORD,
+      EMR_PIE,
+      EMR_EXTFLOODFILL,
+      EMR_LINETO,
+      EMR_ARCTO,
+      EMR_POLYDRAW,
+      EMR_FILLPATH,
+      EMR_STROKEANDFILLPATH,
+      EMR_STROKEPATH,
+      EMR_FILLRGN,
+      EMR_FRAMERGN,
+      EMR_INVERTRGN,
+      EMR_PAINTRGN,
+      EMR_BITBLT,
+      EMR_STRETCHBLT,
+      EMR_MASKBLT,
+      EMR_PLGBLT,
+      EMR_SETDIBITSTODEVICE,
+      EMR_STRETCHDIBITS,
+      EMR_EXTTEXTOUTA,
+      EMR_EXTTEXTOUTW,
+      EMR_POLYBEZIER16,
+      EMR_POLYGON16,
+      EMR_POLYLINE16,
+      EMR_POLYBEZIERTO16,
+      EMR_POLYLINETO16,
+      EMR_POLYPOLYLINE16,
+      EMR_POLYPOLYGON16,
+      EMR_POLYDRAW16,
+      EMR_POLYTEXTOUTA,
+      EMR_POLYTEXTOUTW,
+      EMR_ALPHABLEND,
+      EMR_TRANSPARENTBLT,
+      EMR_GRADIENTFILL,
+  };
+  std::vector<DWORD> kinds;
+  ::EnumEnhMetaFile(
+      nullptr, emf,
+      [](HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM lp) -> int {
+        if (drawing.count(rec->iType)) reinterpret_cast<std::vector<DWORD>*>(lp)->push_back(rec->iType);
+        return 1;
+      },
+      &kinds, nullptr);
+  ::DeleteEnhMetaFile(emf);
+  return kinds;
+}
+
+TEST(Toolkit, PartsThatRepaintOnATimerReachTheScreenInOneCopy) {
+  TestForm t;
+  auto* circle = &t.form->add<ui::Shape>("Circle", DesignRect{24, 118, 15, 15}, ui::Shape::Kind::Circle,
+                                         RGB(255, 0, 0), RGB(255, 0, 0));
+  circle->layout();
+  // The colour swatch, a recording badge and the labels that show the colour code and the time.
+  for (ui::Control* c : std::initializer_list<ui::Control*>{t.swatch, circle, t.plain, t.bold}) {
+    EXPECT_TRUE(drawingRecords(c->handle(), WM_ERASEBKGND).empty())
+        << c->name() << ": the background is not erased apart";
+    const std::vector<DWORD> paint = drawingRecords(c->handle(), WM_PRINTCLIENT);
+    ASSERT_EQ(paint.size(), 1u) << c->name() << ": one copy, not a fill and a drawing";
+    EXPECT_TRUE(paint[0] == EMR_BITBLT || paint[0] == EMR_STRETCHBLT) << c->name() << ": " << paint[0];
+  }
+}
+
+}  // namespace
+}  // namespace qvtest

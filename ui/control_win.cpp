@@ -52,8 +52,7 @@ void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle)
 
 void Control::layout() {
   if (!hwnd_) create();
-  const int w = widthOverride_ >= 0 ? widthOverride_ : scale(rect_.w);
-  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), w, scale(rect_.h),
+  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), scaledWidth(), scale(rect_.h),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   applyFont();
   for (const auto& child : components())
@@ -80,16 +79,14 @@ void Control::setCaption(const std::u16string& text) {
   Component::setCaption(text);
   if (hwnd_) ::SetWindowTextW(hwnd_, toWide(text).c_str());
 }
-void Control::setWidth(int pixels) {
-  widthOverride_ = pixels;
-  if (hwnd_)
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, pixels, currentHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+void Control::setDesignWidth(int designPixels) {
+  designWidth_ = designPixels;
+  // The whole layout of the control, so that a drop-down keeps the height of its list.
+  if (hwnd_) layout();
 }
 
-int Control::currentHeight() const {
-  RECT r{};
-  if (hwnd_) ::GetWindowRect(hwnd_, &r);
-  return hwnd_ ? r.bottom - r.top : scale(rect_.h);
+int Control::scaledWidth() const {
+  return scale(designWidth_ >= 0 ? designWidth_ : rect_.w);
 }
 
 Control* Control::fromHandle(HWND hwnd) {

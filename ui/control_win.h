@@ -34,9 +34,11 @@ class Control : public Component {
   void setEnabled(bool enabled);
   void setCaption(const std::u16string& text) override;
   const DesignRect& designRect() const { return rect_; }
-  // Sets the width in physical pixels (already scaled by the caller).
-  void setWidth(int pixels);
-  int currentHeight() const;
+  // Sets the width in design pixels, as the layout gives them: it scales with the form's dpi
+  // now and after every dpi change.
+  void setDesignWidth(int designPixels);
+  // The width for the form's current dpi: the one set by code, else the layout's.
+  int scaledWidth() const;
 
   // Creates the window on first use, places it for the form's dpi and gives it the form's
   // font; then lays out the controls it owns.
@@ -63,7 +65,7 @@ class Control : public Component {
 
   DesignRect rect_;
   HWND hwnd_ = nullptr;
-  int widthOverride_ = -1;
+  int designWidth_ = -1;  // set by code; -1: the layout's
 };
 
 }  // namespace quorvel::ui

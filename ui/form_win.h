@@ -57,7 +57,7 @@ class Form : public Component {
 
  private:
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM);
-  void updateFont();
+  UniqueGdiObject makeFont() const;
   void sizeToClient();
 
   FormStyle style_;

@@ -1,10 +1,11 @@
-// The window toolkit in this process: labels changed at run time, the hand cursor of a clickable
-// label, and one-copy painting of the parts that repaint on a timer.
+// The window toolkit in this process: fonts across dpi changes, labels changed at run time, the
+// hand cursor of a clickable label, and one-copy painting of the parts that repaint on a timer.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ui/application_win.h"
 #include "ui/button_win.h"
 #include "ui/combo_box_win.h"
+#include "ui/dpi.h"
 #include "ui/form_win.h"
 #include "ui/label_win.h"
 #include "ui/list_box_win.h"
@@ -21,6 +23,7 @@ namespace qvtest {
 namespace {
 
 using quorvel::ui::DesignRect;
+using quorvel::ui::scaleToDpi;
 namespace ui = quorvel::ui;
 
 void initApplication() {
@@ -72,6 +75,86 @@ struct TestForm {
   ui::Button* button;
   ui::Shape* swatch;
 };
+
+bool sendDpiChanged(HWND hwnd, int dpi) {
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  r.right = r.left + scaleToDpi(kTestWidth, dpi);
+  r.bottom = r.top + scaleToDpi(kTestHeight, dpi);
+  return ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r)) == 0;
+}
+
+// Watches every message a control receives: the font it was last given must still exist then.
+struct FontWatch {
+  std::string name;
+  HFONT held = nullptr;
+  int fontsReceived = 0;
+  std::vector<std::string> faults;
+
+  static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* self = reinterpret_cast<FontWatch*>(ref);
+    if (self->held && ::GetObjectType(self->held) != OBJ_FONT)
+      self->faults.push_back((std::ostringstream() << self->name << " got message 0x" << std::hex << msg
+                                                   << " holding a deleted font")
+                                 .str());
+    if (msg == WM_SETFONT) {
+      self->held = reinterpret_cast<HFONT>(wp);
+      ++self->fontsReceived;
+    }
+    return ::DefSubclassProc(h, msg, wp, lp);
+  }
+};
+
+LOGFONTW fontOf(HWND h) {
+  LOGFONTW lf{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(h, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
+  return lf;
+}
+
+TEST(Toolkit, ControlsGetTheNewFontBeforeTheOldGoesAndItFollowsTheDpi) {
+  TestForm t;
+  struct Watched {
+    ui::Control* control;
+    const wchar_t* face;  // empty: the form's
+    bool bold;
+  } watched[] = {{t.plain, L"", false},           {t.bold, L"", true},   {t.link, L"", false},
+                 {t.list, L"Courier New", false}, {t.combo, L"", false}, {t.button, L"", false}};
+  std::vector<std::unique_ptr<FontWatch>> watches;
+  for (const auto& w : watched) {
+    auto watch = std::make_unique<FontWatch>();
+    watch->name = w.control->name();
+    watch->held = reinterpret_cast<HFONT>(::SendMessageW(w.control->handle(), WM_GETFONT, 0, 0));
+    ASSERT_TRUE(watch->held) << watch->name;
+    ::SetWindowSubclass(w.control->handle(), &FontWatch::proc, 99, reinterpret_cast<DWORD_PTR>(watch.get()));
+    watches.push_back(std::move(watch));
+  }
+  t.showAt(40, 40);
+  for (int dpi : {144, 192, 120, 96}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    for (auto& w : watches) w->fontsReceived = 0;
+    ASSERT_TRUE(sendDpiChanged(t.form->handle(), dpi));
+    // The repaints after the change, now.
+    ::RedrawWindow(t.form->handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+      const FontWatch& w = *watches[i];
+      EXPECT_GE(w.fontsReceived, 1) << w.name;
+      const LOGFONTW lf = fontOf(watched[i].control->handle());
+      EXPECT_EQ(lf.lfHeight, scaleToDpi(-12, dpi)) << w.name;
+      EXPECT_EQ(lf.lfWeight >= FW_BOLD, watched[i].bold) << w.name;
+      if (*watched[i].face) {
+        EXPECT_STREQ(lf.lfFaceName, watched[i].face) << w.name;
+      }
+    }
+  }
+  // Turning a label bold and back swaps its font the same way.
+  t.plain->setBold(true);
+  EXPECT_GE(fontOf(t.plain->handle()).lfWeight, FW_BOLD);
+  t.plain->setBold(false);
+  EXPECT_LT(fontOf(t.plain->handle()).lfWeight, FW_BOLD);
+  for (const auto& w : watched) ::RemoveWindowSubclass(w.control->handle(), &FontWatch::proc, 99);
+  for (const auto& w : watches)
+    for (const auto& fault : w->faults) ADD_FAILURE() << fault;
+}
 
 // Counts of the screen pixels in a window's client area: near-black, near-red, and the colour at
 // the top-left corner (the background).

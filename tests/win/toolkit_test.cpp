@@ -1,5 +1,6 @@
 // The window toolkit in this process: fonts across dpi changes, labels changed at run time, the
-// hand cursor of a clickable label, and one-copy painting of the parts that repaint on a timer.
+// hand cursor of a clickable label, one-copy painting of the parts that repaint on a timer, and
+// the notification-area icon's size.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -17,11 +18,13 @@
 #include "ui/form_win.h"
 #include "ui/label_win.h"
 #include "ui/list_box_win.h"
+#include "ui/notify_icon_win.h"
 #include "ui/shape_win.h"
 
 namespace qvtest {
 namespace {
 
+using quorvel::UniqueGdiObject;
 using quorvel::ui::DesignRect;
 using quorvel::ui::scaleToDpi;
 namespace ui = quorvel::ui;
@@ -300,6 +303,33 @@ TEST(Toolkit, PartsThatRepaintOnATimerReachTheScreenInOneCopy) {
     ASSERT_EQ(paint.size(), 1u) << c->name() << ": one copy, not a fill and a drawing";
     EXPECT_TRUE(paint[0] == EMR_BITBLT || paint[0] == EMR_STRETCHBLT) << c->name() << ": " << paint[0];
   }
+}
+
+int iconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!::GetIconInfo(icon, &info)) return 0;
+  UniqueGdiObject color(info.hbmColor), mask(info.hbmMask);
+  BITMAP bm{};
+  ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+  return bm.bmWidth;
+}
+
+TEST(Toolkit, TheNotificationIconIsLoadedAtTheSmallIconSizeOfItsDpi) {
+  initApplication();
+  ui::Component owner(nullptr, "Owner");
+  auto& tray = owner.add<ui::NotifyIcon>("Tray", ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  ASSERT_TRUE(tray.icon());
+  EXPECT_EQ(iconWidth(tray.icon()), ::GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(tray.dpi())));
+  std::set<int> sizes;
+  for (int dpi : {144, 192, 96}) {
+    RECT suggested{0, 0, 0, 0};
+    ::SendMessageW(tray.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(tray.dpi(), dpi);
+    const int want = ::GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(dpi));
+    EXPECT_EQ(iconWidth(tray.icon()), want) << dpi << " dpi";
+    sizes.insert(want);
+  }
+  if (sizes.size() < 2) GTEST_SKIP() << "this system gives one small-icon size for every dpi";
 }
 
 }  // namespace

@@ -226,14 +226,8 @@ void TFrmQuorvel::FormCreate() {
   FCapture = std::make_unique<TCapture>();
   FStatus = stIdle;
   FCanClose = false;
-  // 7. Hidden start, else the window shows centred.
-  if (FFirstArgument == L"/start") {
-    HideApplication();
-  } else {
-    centerOnScreen();
-    show();
-    ForceForegroundWindow(handle());
-  }
+  // 7. A hidden start: only the notification-area icon shows, now and after the start-up.
+  if (FFirstArgument == L"/start") HideApplication();
   // 8. PrintScreen stays ours. 9. The hotkey dialog registers the hotkey.
   DisableSnippingPrintScreen();
   HotKeyForm = &add<TFrmHotKey>([this] { Start(); });
@@ -241,6 +235,13 @@ void TFrmQuorvel::FormCreate() {
   // 10. The pickers' handlers once, as if the loaded values had just been picked.
   ChkAreaChange();
   ChkSaveToChange();
+  // The window shows, centred, only now that it shows what was loaded. Unless it was shown on
+  // request meanwhile (a second start while a start-up message waited for an answer).
+  if (FFirstArgument != L"/start" && !visible()) {
+    centerOnScreen();
+    show();
+    ForceForegroundWindow(handle());
+  }
 }
 
 void TFrmQuorvel::LoadConfig() {

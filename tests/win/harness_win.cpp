@@ -153,8 +153,8 @@ Quorvel::Quorvel(const std::wstring& args, bool waitVisible) {
     // Ready once the start-up has run: visible, or hidden in the tray on "/start".
     return hwnd_ && pid == process_.pid && (!waitVisible || ::IsWindowVisible(hwnd_));
   });
-  // The window shows halfway through the start-up; the rest (the hotkey among it) runs before
-  // the first message is answered, so one round trip waits for all of it.
+  // A hidden start has no moment of showing: the start-up runs before the first message is
+  // answered (or waits in a message box of its own), so one round trip waits for it.
   if (hwnd_) ::SendMessageTimeoutW(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
 }
 

@@ -27,12 +27,13 @@ namespace quorvel {
 TFrmQuorvel* FrmQuorvel = nullptr;
 
 namespace {
-// Layout in design pixels at 96 dpi: control, kind, left, top, width x height.
-//   LblArea        label                  8,   8
+// Layout in design pixels at 96 dpi: control, kind, left, top, width x height. Everything scales
+// with the window's dpi, the destination picker's width set by code included.
+//   LblArea        label                  8,   8   146 x 15
 //   ChkArea        owner-drawn list       9,  29   145 x 22
 //   PnlMain        card panel             8,  60   145 x 96
 //     Card1        card 0 (settings)      fills PnlMain
-//       LblSaveTo      label              0,   0
+//       LblSaveTo      label              0,   0   145 x 15
 //       ChkSaveTo      owner-drawn list   0,  21   145 x 22   width follows the destination
 //       ChkJPEG_qual   owner-drawn list  88,  21    57 x 22   hidden
 //       ChkWebp_qual   owner-drawn list  88,  21    57 x 22   hidden
@@ -40,13 +41,13 @@ namespace {
 //       BtnOpenDir     push button        0,  63   145 x 33
 //     Card2        card 1 (colour)        fills PnlMain
 //       ShpColor       rectangle          0,   0    15 x 15
-//       LblColor       label             23,   0
+//       LblColor       label             23,   0   100 x 15
 //       LstColor       owner-drawn list   0,  21   145 x 75   items 15 high, Courier New
 //     Card3        card 2 (recording)     fills PnlMain
 //       Panel1         panel              fills Card3
 //         ShpRec       red circle         0,   8   145 x 81
-//         Label1       label, bold       24,  30    97 wide   yellow, centred
-//         LvlRecTime   label             24,  51    97 wide   white, centred
+//         Label1       label, bold       24,  30    97 x 15   yellow, centred
+//         LvlRecTime   label             24,  51    97 x 15   white, centred
 //   LblCopyright   label, centred, blue   8, 168   146 x 17
 constexpr int kClientWidth = 162, kClientHeight = 191;
 
@@ -141,9 +142,10 @@ void TFrmQuorvel::buildControls() {
                                    RGB(255, 255, 0), true);
   LvlRecTime = &Panel1->add<ui::Label>("LvlRecTime", DesignRect{24, 51, 97, 15}, u"00:00:00.00",
                                        ui::Label::Align::Center, RGB(255, 255, 255));
-  Label1->background = LvlRecTime->background = RGB(255, 0, 0);
+  Label1->setBackground(RGB(255, 0, 0));
+  LvlRecTime->setBackground(RGB(255, 0, 0));
   LblCopyright = &add<ui::Label>("LblCopyright", DesignRect{8, 168, 146, 17}, kCredit,
-                                 ui::Label::Align::Center, RGB(0, 0, 255), false, /*notify=*/true);
+                                 ui::Label::Align::Center, RGB(0, 0, 255), false, /*clickable=*/true);
   TmrColor = &add<ui::Timer>("TmrColor", 100);
   TmrRec = &add<ui::Timer>("TmrRec", 100);
 
@@ -223,7 +225,7 @@ void TFrmQuorvel::FormCreate() {
   // 4. Settings, which also translate the window.
   LoadConfig();
   // 5. The notification-area icon.
-  TrayIcon = &add<ui::NotifyIcon>("TrayIcon", ::LoadIconW(app.hinstance(), MAKEINTRESOURCEW(1)));
+  TrayIcon = &add<ui::NotifyIcon>("TrayIcon", app.hinstance(), MAKEINTRESOURCEW(1));  // the program icon
   TrayIcon->setHint(toWide(caption()) + L" " + GetVersionString(L"%d.%d.%d"));
   TrayIcon->onClick = [] { ShowApplication(); };
   TrayIcon->menu = Menu;
@@ -232,14 +234,8 @@ void TFrmQuorvel::FormCreate() {
   FCapture = std::make_unique<TCapture>();
   FStatus = stIdle;
   FCanClose = false;
-  // 7. Hidden start, else the window shows centred.
-  if (FFirstArgument == L"/start") {
-    HideApplication();
-  } else {
-    centerOnScreen();
-    show();
-    ForceForegroundWindow(handle());
-  }
+  // 7. A hidden start: only the notification-area icon shows, now and after the start-up.
+  if (FFirstArgument == L"/start") HideApplication();
   // 8. PrintScreen stays ours. 9. The hotkey dialog registers the hotkey.
   DisableSnippingPrintScreen();
   HotKeyForm = &add<TFrmHotKey>([this] { Start(); });
@@ -248,6 +244,13 @@ void TFrmQuorvel::FormCreate() {
   // 10. The pickers' handlers once, as if the loaded values had just been picked.
   ChkAreaChange();
   ChkSaveToChange();
+  // The window shows, centred, only now that it shows what was loaded. Unless it was shown on
+  // request meanwhile (a second start while a start-up message waited for an answer).
+  if (FFirstArgument != L"/start" && !visible()) {
+    centerOnScreen();
+    show();
+    ForceForegroundWindow(handle());
+  }
 }
 
 void TFrmQuorvel::LoadConfig() {
@@ -339,21 +342,21 @@ void TFrmQuorvel::FileMissing(const std::wstring& file, const std::wstring& page
 
 void TFrmQuorvel::ChkSaveToChange() {
   const int dest = ChkSaveTo->itemIndex();
-  ChkSaveTo->setWidth(scale(dest == dsJPG || dest == dsWebP ? 82 : dest == dsTXT ? 72 : 145));
+  ChkSaveTo->setDesignWidth(dest == dsJPG || dest == dsWebP ? 82 : dest == dsTXT ? 72 : 145);
   ChkJPEG_qual->setVisible(dest == dsJPG);
   ChkWebp_qual->setVisible(dest == dsWebP);
   ChkOCR_lang->setVisible(dest == dsTXT);
   if (dest == dsWebP && !fileBesideProgram(L"libwebp.dll")) {
     FileMissing(L"libwebp.dll", L"webpnotfound");
     ChkSaveTo->setItemIndex(dsPNG);
-    ChkSaveTo->setWidth(scale(145));
+    ChkSaveTo->setDesignWidth(145);
     ChkWebp_qual->setVisible(false);
   } else if (dest == dsMP4 && !fileBesideProgram(L"ffmpeg.exe")) {
-    ChkSaveTo->setWidth(scale(145));
+    ChkSaveTo->setDesignWidth(145);
     ChkSaveTo->setItemIndex(dsPNG);
     FileMissing(L"ffmpeg.exe", L"ffmpegnotfound");
   } else if (dest == dsTXT && ChkOCR_lang->items().empty()) {
-    ChkSaveTo->setWidth(scale(145));
+    ChkSaveTo->setDesignWidth(145);
     ChkSaveTo->setItemIndex(dsPNG);
     ChkOCR_lang->setVisible(false);
     Info(L"OCR 을 지원하지 않는 윈도우 환경입니다.", MB_ICONINFORMATION);

@@ -22,11 +22,22 @@ void ComboBox::create() {
 
 void ComboBox::layout() {
   if (!hwnd_) create();
-  const int w = widthOverride_ >= 0 ? widthOverride_ : scale(rect_.w);
-  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), w, scale(rect_.h) + scale(kItemHeight) * 12,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), scaledWidth(),
+                 scale(rect_.h) + scale(kItemHeight) * 12, SWP_NOZORDER | SWP_NOACTIVATE);
   applyFont();
-  ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), scale(rect_.h) - 6 * scale(1));
+  // The closed picker is its selection field and the control's own borders. The borders are
+  // the system's to choose (they may or may not grow with the dpi), so the field set first is
+  // corrected by what the closed picker then measures. (The field height read back is no help:
+  // not every system answers with the height it was given.)
+  int field = scale(rect_.h) - 6;
+  for (int pass = 0; pass < 3; ++pass) {
+    ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    RECT closed{};
+    ::GetWindowRect(hwnd_, &closed);
+    const int off = scale(rect_.h) - (closed.bottom - closed.top);
+    if (off == 0) break;
+    field += off;
+  }
   ::SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, scale(kItemHeight));
   // A picker narrowed beside a companion still drops its list at its full width.
   ::SendMessageW(hwnd_, CB_SETDROPPEDWIDTH, scale(rect_.w), 0);

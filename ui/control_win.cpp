@@ -52,8 +52,7 @@ void Control::createWindow(const wchar_t* className, DWORD style, DWORD exStyle)
 
 void Control::layout() {
   if (!hwnd_) create();
-  const int w = widthOverride_ >= 0 ? widthOverride_ : scale(rect_.w);
-  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), w, scale(rect_.h),
+  ::SetWindowPos(hwnd_, nullptr, scale(rect_.x), scale(rect_.y), scaledWidth(), scale(rect_.h),
                  SWP_NOZORDER | SWP_NOACTIVATE);
   applyFont();
   for (const auto& child : components())
@@ -80,16 +79,14 @@ void Control::setCaption(const std::u16string& text) {
   Component::setCaption(text);
   if (hwnd_) ::SetWindowTextW(hwnd_, toWide(text).c_str());
 }
-void Control::setWidth(int pixels) {
-  widthOverride_ = pixels;
-  if (hwnd_)
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, pixels, currentHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+void Control::setDesignWidth(int designPixels) {
+  designWidth_ = designPixels;
+  // The whole layout of the control, so that a drop-down keeps the height of its list.
+  if (hwnd_) layout();
 }
 
-int Control::currentHeight() const {
-  RECT r{};
-  if (hwnd_) ::GetWindowRect(hwnd_, &r);
-  return hwnd_ ? r.bottom - r.top : scale(rect_.h);
+int Control::scaledWidth() const {
+  return scale(designWidth_ >= 0 ? designWidth_ : rect_.w);
 }
 
 Control* Control::fromHandle(HWND hwnd) {
@@ -122,6 +119,17 @@ bool Control::reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       if (Control* c = fromHandle(reinterpret_cast<HWND>(lp))) {
         if (HBRUSH b = c->onCtlColor(reinterpret_cast<HDC>(wp))) {
           result = reinterpret_cast<LRESULT>(b);
+          return true;
+        }
+      }
+      return false;
+    case WM_SETCURSOR:
+      // A child asks its parent first (DefWindowProc); the class cursor applies otherwise.
+      if (LOWORD(lp) != HTCLIENT) return false;
+      if (Control* c = fromHandle(reinterpret_cast<HWND>(wp))) {
+        if (HCURSOR cursor = c->cursor()) {
+          ::SetCursor(cursor);
+          result = TRUE;
           return true;
         }
       }

@@ -34,9 +34,11 @@ class Control : public Component {
   void setEnabled(bool enabled);
   void setCaption(const std::u16string& text) override;
   const DesignRect& designRect() const { return rect_; }
-  // Sets the width in physical pixels (already scaled by the caller).
-  void setWidth(int pixels);
-  int currentHeight() const;
+  // Sets the width in design pixels, as the layout gives them: it scales with the form's dpi
+  // now and after every dpi change.
+  void setDesignWidth(int designPixels);
+  // The width for the form's current dpi: the one set by code, else the layout's.
+  int scaledWidth() const;
 
   // Creates the window on first use (throwing Error when the system refuses it), places it for
   // the form's dpi and gives it the form's font; then lays out the controls it owns.
@@ -45,6 +47,8 @@ class Control : public Component {
   virtual bool onCommand(WORD /*code*/) { return false; }
   virtual bool onDrawItem(DRAWITEMSTRUCT&) { return false; }
   virtual HBRUSH onCtlColor(HDC) { return nullptr; }
+  // The mouse cursor over the control; null: the window class's own.
+  virtual HCURSOR cursor() const { return nullptr; }
 
   // Mouse button released over the control: (button, screen point). Null: the parent gets it.
   std::function<void(int button, POINT screen)> onMouseUp;
@@ -61,7 +65,7 @@ class Control : public Component {
 
   DesignRect rect_;
   HWND hwnd_ = nullptr;
-  int widthOverride_ = -1;
+  int designWidth_ = -1;  // set by code; -1: the layout's
 };
 
 }  // namespace quorvel::ui

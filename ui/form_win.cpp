@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 #include "ui/application_win.h"
 #include "ui/control_win.h"
 #include "ui/dpi.h"
@@ -41,25 +43,30 @@ void Form::createHandle(HWND owner) {
                CW_USEDEFAULT, 100, 100, owner, nullptr, this);
   dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
   if (dpi_ <= 0) dpi_ = kDesignDpi;
-  updateFont();
+  font_ = makeFont();
   sizeToClient();
   layoutControls();
 }
 
 void Form::sizeToClient() {
-  RECT r{0, 0, scale(style_.clientWidth), scale(style_.clientHeight)};
-  ::AdjustWindowRectExForDpi(&r, style_.style, FALSE, style_.exStyle, dpi_);
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame as the window has it now (after a dpi change, the system's frame for the new dpi),
+  // around the client area the design asks for.
+  RECT window, client;
+  ::GetWindowRect(hwnd_, &window);
+  ::GetClientRect(hwnd_, &client);
+  const int frameWidth = (window.right - window.left) - client.right;
+  const int frameHeight = (window.bottom - window.top) - client.bottom;
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, scale(style_.clientWidth) + frameWidth,
+                 scale(style_.clientHeight) + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::updateFont() {
+UniqueFont Form::makeFont() const {
   LOGFONTW lf{};
   lf.lfHeight = scale(style_.fontHeight);
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = CLEARTYPE_QUALITY;
   wcsncpy(lf.lfFaceName, style_.fontFace.c_str(), LF_FACESIZE - 1);
-  font_.reset(::CreateFontIndirectW(&lf));
+  return UniqueFont(::CreateFontIndirectW(&lf));
 }
 
 void Form::layoutControls() {
@@ -154,12 +161,14 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wp);
       const RECT* r = reinterpret_cast<const RECT*>(lp);
-      updateFont();
+      // The controls hold the old font until the layout has given each the new one; only then
+      // may it go.
+      UniqueFont oldFont = std::exchange(font_, makeFont());
       ::SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       sizeToClient();
       layoutControls();
-      ::InvalidateRect(hwnd_, nullptr, TRUE);
+      ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       return 0;
     }
     case WM_DESTROY:

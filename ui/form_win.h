@@ -58,7 +58,7 @@ class Form : public Component {
 
  private:
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
-  void updateFont();
+  UniqueFont makeFont() const;
   void sizeToClient();
 
   FormStyle style_;

@@ -1,22 +1,25 @@
 #include "ui/label_win.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "ui/application_win.h"
 #include "ui/form_win.h"
-#include "ui/window_class_win.h"
 
 namespace quorvel::ui {
 
 Label::Label(Component* owner, std::string name, DesignRect rect, std::u16string caption, Align align,
-             COLORREF color, bool bold, bool notify)
-    : Control(owner, std::move(name), rect), color(color), align_(align), bold_(bold), notify_(notify) {
+             COLORREF color, bool bold, bool clickable)
+    : Control(owner, std::move(name), rect),
+      color_(color),
+      align_(align),
+      bold_(bold),
+      clickable_(clickable) {
   caption_ = std::move(caption);
 }
 
 void Label::create() {
-  DWORD style = WS_VISIBLE | SS_NOPREFIX | (align_ == Align::Center ? SS_CENTER : SS_LEFT);
-  if (notify_) style |= SS_NOTIFY;
+  // Owner-drawn: the static keeps the text, the font and the clicks; the drawing is ours.
+  DWORD style = WS_VISIBLE | SS_OWNERDRAW;
+  if (clickable_) style |= SS_NOTIFY;
   // A label without a size of its own grows with its text, as design labels do.
   if (rect_.w == 0) rect_.w = 120;
   if (rect_.h == 0) rect_.h = 15;
@@ -26,15 +29,49 @@ void Label::create() {
 void Label::applyFont() {
   const Form* f = form();
   if (!f) return;
+  UniqueFont bold;
   HFONT font = f->font();
   if (bold_) {
     LOGFONTW lf{};
     ::GetObjectW(font, sizeof(lf), &lf);
     lf.lfWeight = FW_BOLD;
-    boldFont_.reset(::CreateFontIndirectW(&lf));
-    font = static_cast<HFONT>(boldFont_.get());
+    bold.reset(::CreateFontIndirectW(&lf));
+    font = bold.get();
   }
   ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // The label holds the new font now; the old bold one may go.
+  boldFont_ = std::move(bold);
+}
+
+void Label::setCaption(const std::u16string& text) {
+  if (hwnd_ && text == caption_) return;
+  Control::setCaption(text);
+}
+
+void Label::setColor(COLORREF color) {
+  if (color == color_) return;
+  color_ = color;
+  repaint();
+}
+
+void Label::setBackground(COLORREF background) {
+  if (background == background_) return;
+  background_ = background;
+  repaint();
+}
+
+void Label::setBold(bool bold) {
+  if (bold == bold_) return;
+  bold_ = bold;
+  if (hwnd_) applyFont();
+}
+
+void Label::repaint() {
+  if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+HCURSOR Label::cursor() const {
+  return clickable_ ? ::LoadCursorW(nullptr, IDC_HAND) : nullptr;
 }
 
 bool Label::onCommand(WORD code) {
@@ -45,11 +82,27 @@ bool Label::onCommand(WORD code) {
   return false;
 }
 
-HBRUSH Label::onCtlColor(HDC dc) {
-  ::SetTextColor(dc, color);
-  ::SetBkColor(dc, background);
-  if (!brush_) brush_.reset(::CreateSolidBrush(background));
-  return static_cast<HBRUSH>(brush_.get());
+bool Label::onDrawItem(DRAWITEMSTRUCT& dis) {
+  const RECT& r = dis.rcItem;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return true;
+  // Background and text go to a bitmap first and reach the screen in one copy.
+  UniqueMemDc mem(::CreateCompatibleDC(dis.hDC));
+  UniqueBitmap bitmap(::CreateCompatibleBitmap(dis.hDC, w, h));
+  if (!mem || !bitmap) return true;
+  SelectObjectScope useBitmap(mem.get(), bitmap.get());
+  RECT area{0, 0, w, h};
+  UniqueBrush back(::CreateSolidBrush(background_));
+  ::FillRect(mem.get(), &area, back.get());
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+  SelectObjectScope useFont(mem.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+  ::SetBkMode(mem.get(), TRANSPARENT);
+  ::SetTextColor(mem.get(), (dis.itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : color_);
+  const std::wstring text = toWide(caption_);
+  ::DrawTextW(mem.get(), text.c_str(), static_cast<int>(text.size()), &area,
+              DT_NOPREFIX | DT_WORDBREAK | (align_ == Align::Center ? DT_CENTER : DT_LEFT));
+  ::BitBlt(dis.hDC, r.left, r.top, w, h, mem.get(), 0, 0, SRCCOPY);
+  return true;
 }
 
 }  // namespace quorvel::ui

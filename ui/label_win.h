@@ -5,27 +5,42 @@
 
 namespace quorvel::ui {
 
-// Static text. Clickable when onClick is set.
+// Static text, drawn by the label itself in one pass, so that a label that changes ten times a
+// second does not flicker. Clickable, with the hand cursor, when made with `clickable`.
 class Label : public Control {
  public:
   enum class Align { Left, Center };
   Label(Component* owner, std::string name, DesignRect rect, std::u16string caption,
-        Align align = Align::Left, COLORREF color = RGB(0, 0, 0), bool bold = false, bool notify = false);
+        Align align = Align::Left, COLORREF color = RGB(0, 0, 0), bool bold = false, bool clickable = false);
   ComponentKind kind() const override { return ComponentKind::Label; }
   bool onCommand(WORD code) override;
-  HBRUSH onCtlColor(HDC dc) override;
+  bool onDrawItem(DRAWITEMSTRUCT& dis) override;
+  HCURSOR cursor() const override;
+  // An unchanged text is not drawn again.
+  void setCaption(const std::u16string& text) override;
+
+  // Each change repaints the label.
+  COLORREF color() const { return color_; }
+  void setColor(COLORREF color);
+  COLORREF background() const { return background_; }
+  void setBackground(COLORREF background);
+  bool bold() const { return bold_; }
+  void setBold(bool bold);
+
   std::function<void()> onClick;
-  COLORREF color;
-  COLORREF background = RGB(255, 255, 255);
 
  protected:
   void create() override;
   void applyFont() override;
 
  private:
+  void repaint();
+
+  COLORREF color_;
+  COLORREF background_ = RGB(255, 255, 255);
   Align align_;
-  bool bold_, notify_;
-  UniqueGdiObject boldFont_, brush_;
+  bool bold_, clickable_;
+  UniqueFont boldFont_;
 };
 
 }  // namespace quorvel::ui

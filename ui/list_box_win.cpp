@@ -1,5 +1,7 @@
 #include "ui/list_box_win.h"
 
+#include <utility>
+
 #include "ui/form_win.h"
 
 namespace quorvel::ui {
@@ -29,8 +31,10 @@ void ListBox::applyFont() {
   lf.lfHeight = scale(fontHeight_);
   lf.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(lf.lfFaceName, fontFace_.c_str(), LF_FACESIZE - 1);
-  font_.reset(::CreateFontIndirectW(&lf));
-  ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  UniqueFont font(::CreateFontIndirectW(&lf));
+  ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  // The list holds the new font now; the old one may go.
+  font_ = std::move(font);
 }
 
 void ListBox::insert(int index, std::u16string item) {

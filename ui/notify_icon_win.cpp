@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <utility>
+
 #include "ui/application_win.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/popup_menu_win.h"
@@ -13,14 +15,30 @@ namespace {
 constexpr UINT kCallbackMessage = WM_APP + 1;
 }
 
-NotifyIcon::NotifyIcon(Component* owner, std::string name, HICON icon)
-    : Component(owner, std::move(name)), icon_(icon) {
+NotifyIcon::NotifyIcon(Component* owner, std::string name, HINSTANCE module, const wchar_t* iconName)
+    : Component(owner, std::move(name)), module_(module), iconName_(iconName) {
   ensureWindowClass(L"QuorvelNotifyIcon", &NotifyIcon::wndProc);
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+  // At the origin, so it is on the primary monitor, where the taskbar's notification area is.
   hwnd_ = createWindow(WS_EX_TOOLWINDOW, L"QuorvelNotifyIcon", L"", WS_POPUP, 0, 0, 0, 0, nullptr);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   // Elevated or not, let the taskbar's broadcast through.
   ::ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
+  loadIcon(static_cast<int>(::GetDpiForWindow(hwnd_)));
+}
+
+void NotifyIcon::loadIcon(int dpi) {
+  if (dpi <= 0) dpi = USER_DEFAULT_SCREEN_DPI;
+  if (dpi == dpi_ && icon_) return;
+  const int cx = ::GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(dpi));
+  const int cy = ::GetSystemMetricsForDpi(SM_CYSMICON, static_cast<UINT>(dpi));
+  // The resource's image nearest that size, scaled to it. Not shared: this object owns it.
+  HICON icon = static_cast<HICON>(::LoadImageW(module_, iconName_, IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
+  if (!icon) return;  // keep what the icon shows
+  UniqueIcon old = std::exchange(icon_, UniqueIcon(icon));
+  dpi_ = dpi;
+  // The shell has the new image before the old one goes.
+  if (visible_) notify(NIM_MODIFY);
 }
 
 NotifyIcon::~NotifyIcon() {
@@ -35,7 +53,7 @@ bool NotifyIcon::notify(DWORD message) {
   nid.uID = 1;
   nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   nid.uCallbackMessage = kCallbackMessage;
-  nid.hIcon = icon_;
+  nid.hIcon = icon();
   wcsncpy(nid.szTip, hint_.c_str(), ARRAYSIZE(nid.szTip) - 1);
   return ::Shell_NotifyIconW(message, &nid);
 }
@@ -61,6 +79,11 @@ LRESULT NotifyIcon::handleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (self->visible_) self->notify(NIM_ADD);
     return 0;
   }
+  if (self && msg == WM_DPICHANGED) {
+    self->loadIcon(HIWORD(wp));
+    return 0;
+  }
+  if (self && msg == WM_DISPLAYCHANGE) self->loadIcon(static_cast<int>(::GetDpiForWindow(hwnd)));
   if (self && msg == kCallbackMessage) {
     switch (LOWORD(lp)) {
       case WM_LBUTTONUP:

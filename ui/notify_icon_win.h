@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "support/handles_win.h"
 #include "ui/component.h"
 
 namespace quorvel::ui {
@@ -11,10 +12,12 @@ namespace quorvel::ui {
 class PopupMenu;
 
 // The notification-area icon. It keeps a hidden top-level window of its own, so that it hears
-// the "TaskbarCreated" broadcast and adds itself again after the taskbar was re-created.
+// the "TaskbarCreated" broadcast and adds itself again after the taskbar was re-created, and
+// hears a dpi change, after which it loads its image again at the new small-icon size.
 class NotifyIcon : public Component {
  public:
-  NotifyIcon(Component* owner, std::string name, HICON icon);
+  // `iconName`: the icon resource in `module`, loaded at the small-icon size of the current dpi.
+  NotifyIcon(Component* owner, std::string name, HINSTANCE module, const wchar_t* iconName);
   ~NotifyIcon() override;
 
   void setHint(const std::wstring& hint);
@@ -22,6 +25,8 @@ class NotifyIcon : public Component {
   void setVisible(bool visible);
   bool visible() const { return visible_; }
   HWND handle() const { return hwnd_; }
+  HICON icon() const { return static_cast<HICON>(icon_.get()); }
+  int dpi() const { return dpi_; }
 
   PopupMenu* menu = nullptr;
   std::function<void()> onClick;
@@ -30,9 +35,13 @@ class NotifyIcon : public Component {
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT handleMessage(HWND, UINT, WPARAM, LPARAM);
   bool notify(DWORD message);
+  void loadIcon(int dpi);
 
   HWND hwnd_ = nullptr;
-  HICON icon_;
+  HINSTANCE module_;
+  const wchar_t* iconName_;
+  int dpi_ = 0;
+  UniqueIcon icon_;
   std::wstring hint_;
   bool visible_ = false;
   UINT taskbarCreated_ = 0;

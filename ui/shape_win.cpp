@@ -23,32 +23,49 @@ void Shape::setFill(COLORREF fill) {
   if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void Shape::paint(HDC target) const {
+  RECT r;
+  ::GetClientRect(hwnd_, &r);
+  if (r.right <= 0 || r.bottom <= 0) return;
+  // Drawn in a bitmap and copied in one go: the colour picker repaints the swatch ten times a
+  // second, and a white fill followed by the shape would flash.
+  const UniqueMemDc mem(::CreateCompatibleDC(target));
+  const UniqueBitmap bitmap(::CreateCompatibleBitmap(target, r.right, r.bottom));
+  if (!mem || !bitmap) return;
+  SelectObjectScope useBitmap(mem.get(), bitmap.get());
+  // The parent's white shows around a circle.
+  ::FillRect(mem.get(), &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  const UniqueBrush brush(::CreateSolidBrush(fill_));
+  const UniquePen pen(::CreatePen(PS_SOLID, scale(1), pen_));
+  SelectObjectScope useBrush(mem.get(), brush.get()), usePen(mem.get(), pen.get());
+  if (kind_ == Kind::Circle) {
+    // A circle of the smaller side, centred, as a shape control draws it.
+    const int d = std::min(r.right, r.bottom);
+    const int x = (r.right - d) / 2, y = (r.bottom - d) / 2;
+    ::Ellipse(mem.get(), x, y, x + d, y + d);
+  } else {
+    ::Rectangle(mem.get(), 0, 0, r.right, r.bottom);
+  }
+  ::BitBlt(target, 0, 0, r.right, r.bottom, mem.get(), 0, 0, SRCCOPY);
+}
+
 LRESULT CALLBACK Shape::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   return dispatch(hwnd, msg, wp, lp, [&]() -> LRESULT {
-    if (msg == WM_ERASEBKGND) return 1;
-    if (msg == WM_PAINT) {
-      const PaintDc dc(hwnd);
-      auto* self = static_cast<Shape*>(Control::fromHandle(hwnd));
-      RECT r;
-      ::GetClientRect(hwnd, &r);
-      // The parent's white shows around a circle.
-      ::FillRect(dc.get(), &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-      if (self) {
-        const UniqueBrush brush(::CreateSolidBrush(self->fill_));
-        const UniquePen pen(::CreatePen(PS_SOLID, 1, self->pen_));
-        SelectObjectScope b(dc.get(), brush.get()), p(dc.get(), pen.get());
-        if (self->kind_ == Kind::Circle) {
-          // A circle of the smaller side, centred, as a shape control draws it.
-          const int d = std::min(r.right, r.bottom);
-          const int x = (r.right - d) / 2, y = (r.bottom - d) / 2;
-          ::Ellipse(dc.get(), x, y, x + d, y + d);
-        } else {
-          ::Rectangle(dc.get(), 0, 0, r.right, r.bottom);
-        }
+    auto* self = static_cast<Shape*>(Control::fromHandle(hwnd));
+    switch (msg) {
+      case WM_ERASEBKGND:
+        return 1;  // the paint covers every pixel
+      case WM_PAINT: {
+        const PaintDc dc(hwnd);
+        if (self) self->paint(dc.get());
+        return 0;
       }
-      return 0;
+      case WM_PRINTCLIENT:
+        if (self) self->paint(reinterpret_cast<HDC>(wp));
+        return 0;
+      default:
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
   });
 }
 

@@ -17,6 +17,7 @@ class Shape : public Control {
 
  private:
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  void paint(HDC target) const;
   Kind kind_;
   COLORREF fill_, pen_;
 };

@@ -156,6 +156,11 @@ Quorvel::Quorvel(const std::wstring& args, bool waitVisible) {
   // A hidden start has no moment of showing: the start-up runs before the first message is
   // answered (or waits in a message box of its own), so one round trip waits for it.
   if (hwnd_) ::SendMessageTimeoutW(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
+  // Then until the program waits for input with nothing left to do: the window system has taken
+  // in all that the start-up did to its windows by then (under Wine the raise of the window just
+  // shown may reach the X server only when the program goes idle, and would put it above a window
+  // that a test laid over the screen meanwhile).
+  if (process_.handle) ::WaitForInputIdle(process_.handle.get(), 10000);
 }
 
 Quorvel::~Quorvel() {

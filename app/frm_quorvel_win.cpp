@@ -225,7 +225,7 @@ void TFrmQuorvel::FormCreate() {
   // 4. Settings, which also translate the window.
   LoadConfig();
   // 5. The notification-area icon.
-  TrayIcon = &add<ui::NotifyIcon>("TrayIcon", app.hinstance(), MAKEINTRESOURCEW(1));  // the program icon
+  TrayIcon = &add<ui::NotifyIcon>("TrayIcon", app.hinstance(), 1);  // the program icon
   TrayIcon->setHint(toWide(caption()) + L" " + GetVersionString(L"%d.%d.%d"));
   TrayIcon->onClick = [] { ShowApplication(); };
   TrayIcon->menu = Menu;

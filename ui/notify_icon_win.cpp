@@ -15,8 +15,8 @@ namespace {
 constexpr UINT kCallbackMessage = WM_APP + 1;
 }
 
-NotifyIcon::NotifyIcon(Component* owner, std::string name, HINSTANCE module, const wchar_t* iconName)
-    : Component(owner, std::move(name)), module_(module), iconName_(iconName) {
+NotifyIcon::NotifyIcon(Component* owner, std::string name, HINSTANCE module, int iconId)
+    : Component(owner, std::move(name)), module_(module), iconId_(iconId) {
   ensureWindowClass(L"QuorvelNotifyIcon", &NotifyIcon::wndProc);
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   // At the origin, so it is on the primary monitor, where the taskbar's notification area is.
@@ -33,7 +33,8 @@ void NotifyIcon::loadIcon(int dpi) {
   const int cx = ::GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(dpi));
   const int cy = ::GetSystemMetricsForDpi(SM_CYSMICON, static_cast<UINT>(dpi));
   // The resource's image nearest that size, scaled to it. Not shared: this object owns it.
-  HICON icon = static_cast<HICON>(::LoadImageW(module_, iconName_, IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
+  HICON icon = static_cast<HICON>(
+      ::LoadImageW(module_, MAKEINTRESOURCEW(iconId_), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
   if (!icon) return;  // keep what the icon shows
   UniqueIcon old = std::exchange(icon_, UniqueIcon(icon));
   dpi_ = dpi;

@@ -16,8 +16,8 @@ class PopupMenu;
 // hears a dpi change, after which it loads its image again at the new small-icon size.
 class NotifyIcon : public Component {
  public:
-  // `iconName`: the icon resource in `module`, loaded at the small-icon size of the current dpi.
-  NotifyIcon(Component* owner, std::string name, HINSTANCE module, const wchar_t* iconName);
+  // `iconId`: the icon resource in `module`, loaded at the small-icon size of the current dpi.
+  NotifyIcon(Component* owner, std::string name, HINSTANCE module, int iconId);
   ~NotifyIcon() override;
 
   void setHint(const std::wstring& hint);
@@ -39,7 +39,7 @@ class NotifyIcon : public Component {
 
   HWND hwnd_ = nullptr;
   HINSTANCE module_;
-  const wchar_t* iconName_;
+  int iconId_;
   int dpi_ = 0;
   UniqueIcon icon_;
   std::wstring hint_;

@@ -247,6 +247,11 @@ Quorvel::Quorvel(const std::wstring& args, bool waitVisible) {
   // Steps of the start-up may answer sent messages before it is over; the rest of it runs before
   // the next message is answered, so one round trip waits for all of it.
   if (hwnd_) ::SendMessageTimeoutW(hwnd_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
+  // Then until the program waits for input with nothing left to do: the window system has taken
+  // in all that the start-up did to its windows by then (under Wine the raise of the window just
+  // shown may reach the X server only when the program goes idle, and would put it above a window
+  // that a test laid over the screen meanwhile).
+  if (process_.handle) ::WaitForInputIdle(process_.handle.get(), 10000);
 }
 
 Quorvel::~Quorvel() {

@@ -317,7 +317,7 @@ int iconWidth(HICON icon) {
 TEST(Toolkit, TheNotificationIconIsLoadedAtTheSmallIconSizeOfItsDpi) {
   initApplication();
   ui::Component owner(nullptr, "Owner");
-  auto& tray = owner.add<ui::NotifyIcon>("Tray", ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  auto& tray = owner.add<ui::NotifyIcon>("Tray", ::GetModuleHandleW(nullptr), 1);
   ASSERT_TRUE(tray.icon());
   EXPECT_EQ(iconWidth(tray.icon()), ::GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(tray.dpi())));
   std::set<int> sizes;

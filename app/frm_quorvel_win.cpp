@@ -258,7 +258,7 @@ void TFrmQuorvel::LoadConfig() {
   // The system's recognition languages: none where the OCR engine is missing, as here.
   try {
     const int ocr = config.ReadInteger(L"language_ocr", 0);
-    if (ocr < static_cast<int>(ChkOCR_lang->items().size())) ChkOCR_lang->setItemIndex(ocr);
+    if (ocr >= 0 && ocr < static_cast<int>(ChkOCR_lang->items().size())) ChkOCR_lang->setItemIndex(ocr);
   } catch (const std::exception&) {
   }
   const std::wstring userLanguage = GetUserLanguage().substr(0, 2);

@@ -114,8 +114,8 @@ TEST_F(ExceptionBoundary, AFailingHandlerShowsOneErrorBoxAndTheProgramGoesOn) {
        [&] { timer->setEnabled(true); }},
       {"notification icon", appTitle,
        [&] {
-         icon = std::make_unique<quorvel::ui::NotifyIcon>(nullptr, "TrayProbe", ::GetModuleHandleW(nullptr),
-                                                          MAKEINTRESOURCEW(1));
+         icon =
+             std::make_unique<quorvel::ui::NotifyIcon>(nullptr, "TrayProbe", ::GetModuleHandleW(nullptr), 1);
          icon->onClick = [] { throw Error("notification icon failed"); };
        },
        [&] { ::SendMessageW(icon->handle(), WM_APP + 1, 1, WM_LBUTTONUP); }},

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <utility>
 
-// The parse is greedy and looks at two places for each position: the byte before it (a run) and
-// the last position whose next eight bytes hashed alike. In filtered photos almost every short
-// match is a coincidence that costs more bits than the literals it replaces, and zlib's searches
-// spend most of their time finding those; hashing eight bytes reaches only the long repeats that
-// pay (text and icons beside a photo, tiles and textures that come again).
+// For each position the parse looks at three places: the byte and the pixel before it (runs) and
+// the last position whose next eight bytes hashed alike, and it waits one byte when the match
+// there is longer. In filtered photos almost every short match is a coincidence that costs more
+// bits than the literals it replaces, and zlib's searches spend most of their time finding those;
+// hashing eight bytes reaches only the long repeats that pay (text and icons beside a photo, tiles
+// and textures that come again).
 
 namespace quorvel::png_deflate {
 namespace {
@@ -407,8 +408,12 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
   BitWriter bits(out_);
   bits.reserve(len / 4 + 1024);
   BlockCoder block(bits, symbols_);
-  std::size_t blockStart = 0, i = 0;
-  while (i < len) {
+  // The match to take at position i, if any (a length of 0 for a literal); it also enters i in
+  // the hash table.
+  struct Choice {
+    std::size_t length = 0, distance = 0;
+  };
+  const auto choose = [&](std::size_t i) {
     const uint8_t* p = in + i;
     const std::size_t limit = std::min(kMaxMatch, len - i);
     // A run: of one byte, or of one pixel (three bytes), as unfiltered rows of a colour have.
@@ -433,20 +438,42 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
         (repeat >= 32 ||
          matchCost(repeat, distance) <
              (run >= kMinRun ? matchCost(run, runDistance) + literalsCost(p + run, repeat - run)
-                             : literalsCost(p, repeat)))) {
-      block.match(repeat, distance);
-      i += repeat;
-    } else if (run >= kMinRun) {
-      block.match(run, runDistance);
-      i += run;
+                             : literalsCost(p, repeat))))
+      return Choice{repeat, distance};
+    if (run >= kMinRun) return Choice{run, runDistance};
+    return Choice{};
+  };
+
+  std::size_t blockStart = 0, i = 0;
+  Choice here = len > 0 ? choose(0) : Choice{};
+  while (i < len) {
+    if (here.length > 0 && i + 1 < len) {
+      // One step of lazy matching: a match that starts a byte later and is longer by more than
+      // that byte wins.
+      const Choice next = choose(i + 1);
+      if (next.length > here.length + 1) {
+        block.literal(in[i]);
+        ++i;
+        here = next;
+        if (block.full()) {
+          block.flush(in + blockStart, i - blockStart, false);
+          blockStart = i;
+        }
+        continue;
+      }
+    }
+    if (here.length > 0) {
+      block.match(here.length, here.distance);
+      i += here.length;
     } else {
-      block.literal(*p);
+      block.literal(in[i]);
       ++i;
     }
     if (block.full()) {
       block.flush(in + blockStart, i - blockStart, false);
       blockStart = i;
     }
+    if (i < len) here = choose(i);
   }
   block.flush(in + blockStart, len - blockStart, last);
   if (!last) {  // an empty stored block, as zlib's sync flush ends

@@ -1,9 +1,9 @@
 #pragma once
-// A deflate coder for the PNG writer's photo-like bands: filtered photos, gradients and scaled
-// pictures, where zlib's match searches cost much and find little. It codes runs of one byte and
-// long repeats found through a hash of eight bytes, everything else as literals, in dynamic
-// Huffman blocks. Its output is raw deflate data that ends on a byte boundary, like zlib's sync
-// flush, so it joins the bands that zlib codes.
+// A deflate coder for the PNG writer's bands: filtered photos, gradients and scaled pictures, where
+// zlib's match searches cost much and find little, and text whose repeats are long. It codes runs
+// (of a byte or of a pixel) and repeats of eight bytes or more found through a hash, with one step
+// of lazy matching, everything else as literals, in dynamic Huffman blocks. Its output is raw deflate data
+// that ends on a byte boundary, like zlib's sync flush, so it joins the bands that zlib codes.
 #include <cstddef>
 #include <cstdint>
 #include <utility>

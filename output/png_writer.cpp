@@ -32,8 +32,8 @@
 // exactly: unfiltered, they are long byte strings that a match search finds again, which any
 // predictor would blur. Photos, gradients and scaled pictures do not repeat: filtered, their bytes
 // are small residuals that cost what their entropy says, and a match search spends its time on
-// coincidences. Each band is judged by what its rows are made of, and where it is not plainly
-// flat, by compressing samples of it both ways (see prepareBand).
+// coincidences. Each band is judged by what its rows are made of, which decides its form, and then
+// by compressing two samples of it with zlib and with our own coder (see prepareBand).
 
 namespace quorvel {
 namespace {
@@ -97,7 +97,8 @@ struct Band {
   int y0 = 0, y1 = 0;
   std::size_t filteredBytes = 0;
   PngBandCoding coding = PngBandCoding::kPlain;
-  Setting setting{};   // zlib's, for the plain and mixed codings
+  bool ownCoder = false;  // our coder, or zlib with `setting`
+  Setting setting{};
   uint32_t adler = 1;  // of the band's filtered bytes
   uint32_t crc = 0;    // of `deflated`
   std::vector<uint8_t> deflated;
@@ -184,17 +185,16 @@ uint8_t* form(Scratch& scratch, PngBandCoding coding, std::size_t at) {
 
 // Deflates in[0..len) as `band` says, primed with the `dictionaryLen` bytes that come just before
 // `in` in memory, and returns the deflate data (valid until the next use of either coder).
-std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, PngBandCoding coding, Deflater& deflater,
+std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder, Deflater& deflater,
                                                  png_deflate::Coder& coder, const uint8_t* in,
                                                  std::size_t len, std::size_t dictionaryLen, bool last) {
-  if (coding == PngBandCoding::kFiltered)
-    return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last);
+  if (ownCoder) return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last);
   const std::size_t primed = std::min(dictionaryLen, kDictionary);
   return deflater.compress(band.setting, in - primed, primed, in, len, last);
 }
 
-// Prepares rows [band.y0, band.y1) in all three forms (scratch.forms) and chooses the band's
-// coding.
+// Prepares rows [band.y0, band.y1) in the forms it may be coded in (scratch.forms) and chooses
+// the band's coding.
 //
 // First by what the rows are made of. Rows that are mostly runs of one colour stay unfiltered
 // (their repeats are exact byte strings that the match search finds), the others take the
@@ -205,9 +205,10 @@ std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, PngBandCoding
 // fewer bits than the jumps zlib's fast levels make after a long match; smooth shaded areas need
 // the lazy, deeper search. Bands far from flat get zlib's greedy search.
 //
-// Then by trial against the filtered form and our own coder, which codes photos, gradients and
-// scaled pictures better than zlib's searches and in less time: samples of the band are
-// compressed both ways and the smaller wins.
+// Then by trial against our own coder, which codes photos, gradients and scaled pictures better
+// than zlib's searches and in less time, and text whose repeats lie close by as well: two samples
+// of the band are compressed both ways, a flat band unfiltered, any other as above against every
+// row filtered, and the smaller wins.
 void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater& deflater) {
   const std::size_t width = std::size_t(image.width), n = width * 3, rowBytes = n + 1;
   const int rows = band.y1 - band.y0;
@@ -218,68 +219,94 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   scratch.runRows.assign(std::size_t(rows), false);
   uint8_t* prev = scratch.rgb.data();
   uint8_t* cur = scratch.rgb.data() + n + kSlack;
+  const auto rgbRow = [&](int y, uint8_t* out) {  // toRgb's slack must not run into the next row
+    toRgb(image.row(y), width, cur);
+    std::memcpy(out, cur, n);
+  };
+
+  // The mixed form first, with the counts that judge the band.
+  uint8_t* mixed = form(scratch, PngBandCoding::kMixed, 0);
   if (band.y0 > 0) toRgb(image.row(band.y0 - 1), width, prev);
   std::size_t runs = 0;  // bytes of pixels that repeat their left neighbour
   std::size_t flat = 0;  // bytes of runs in rows of runs, and of zero residuals in the others
   for (int y = band.y0; y < band.y1; ++y) {
-    uint8_t* filtered = form(scratch, PngBandCoding::kFiltered, std::size_t(y - band.y0) * rowBytes);
+    uint8_t* out = mixed + std::size_t(y - band.y0) * rowBytes;
     toRgb(image.row(y), width, cur);
     const std::size_t rowRuns = 3 * runPixels(image.row(y), width);
     runs += rowRuns;
     if (rowRuns * 10 >= n * 9) {
-      // The pixel to the left predicts runs exactly, and the one above a row that repeats the
-      // row above: no need to weigh the predictors.
-      filtered[0] = y > 0 && std::memcmp(prev, cur, n) == 0 ? kUp : kSub;
-      applyFilter(Filter(filtered[0]), prev, cur, n, filtered + 1);
       scratch.runRows[std::size_t(y - band.y0)] = true;
+      out[0] = kNone;
+      std::memcpy(out + 1, cur, n);
       flat += rowRuns;
     } else {
-      filterRow(prev, cur, n, filtered);
-      flat += countZeros(filtered + 1, n);
+      filterRow(prev, cur, n, out);
+      flat += countZeros(out + 1, n);
     }
     std::swap(prev, cur);
   }
 
-  // The other form: every row unfiltered, or the rows of runs.
+  // The samples: whole rows, spread evenly over the band, each primed with the bytes above it;
+  // a band too short to sample is tried whole.
+  const int sampleRows = int(std::clamp<std::size_t>(kSampleBytes / rowBytes, 1, std::size_t(rows)));
+  const int samples = rows <= kSamples * sampleRows ? 1 : kSamples;
+  const auto trial = [&](PngBandCoding coding, bool ownCoder, std::size_t bound) {
+    std::size_t size = 0;
+    for (int k = 0; k < samples && size < bound; ++k) {
+      const int first = samples == 1 ? 0 : std::max(0, (2 * k + 1) * rows / (2 * samples) - sampleRows / 2);
+      const int end = samples == 1 ? rows : std::min(rows, first + sampleRows);
+      const std::size_t from = std::size_t(first) * rowBytes;
+      size += deflateAs(band, ownCoder, deflater, scratch.coder, form(scratch, coding, from),
+                        std::size_t(end - first) * rowBytes, std::min(from, kSampleBytes), false)
+                  .second;
+    }
+    return size;
+  };
   const std::size_t bytes = band.filteredBytes;
-  const bool flatBand = flat * 100 >= bytes * 90;
-  band.coding = flatBand ? PngBandCoding::kPlain : PngBandCoding::kMixed;
-  uint8_t* other = form(scratch, band.coding, 0);
-  if (!flatBand) std::memcpy(other, form(scratch, PngBandCoding::kFiltered, 0), bytes);
-  for (int y = band.y0; y < band.y1; ++y) {
-    if (!flatBand && !scratch.runRows[std::size_t(y - band.y0)]) continue;
-    uint8_t* out = other + std::size_t(y - band.y0) * rowBytes;
-    out[0] = kNone;
-    toRgb(image.row(y), width, cur);  // not in place: its slack would run into the next row
-    std::memcpy(out + 1, cur, n);
-  }
-  if (flatBand) {
+  if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered
+    band.coding = PngBandCoding::kPlain;
+    uint8_t* plain = form(scratch, PngBandCoding::kPlain, 0);
+    std::memcpy(plain, mixed, bytes);
+    for (int y = band.y0; y < band.y1; ++y) {
+      uint8_t* out = plain + std::size_t(y - band.y0) * rowBytes;
+      if (out[0] == kNone) continue;
+      out[0] = kNone;
+      rgbRow(y, out + 1);
+    }
     if (flat * 100 >= bytes * 99)
       band.setting = kEveryPosition;
     else if (runs * 100 >= bytes * 90)
       band.setting = {3, 4, 16, 258, 16};
     else
       band.setting = {6, 8, 32, 128, 64};
+    const std::size_t byZlib = trial(PngBandCoding::kPlain, false, SIZE_MAX);
+    band.ownCoder = trial(PngBandCoding::kPlain, true, byZlib) < byZlib;
   } else {
+    band.coding = PngBandCoding::kMixed;
     band.setting = flat * 100 >= bytes * 85 ? Setting{5, 4, 32, 64, 32} : kEveryPosition;
-    // The samples: whole rows, spread evenly over the band, each primed with the bytes above it;
-    // a band too short to sample is tried whole.
-    const int sampleRows = int(std::clamp<std::size_t>(kSampleBytes / rowBytes, 1, std::size_t(rows)));
-    const int samples = rows <= kSamples * sampleRows ? 1 : kSamples;
-    const auto trial = [&](PngBandCoding coding, std::size_t bound) {
-      std::size_t size = 0;
-      for (int k = 0; k < samples && size < bound; ++k) {
-        const int first = samples == 1 ? 0 : std::max(0, (2 * k + 1) * rows / (2 * samples) - sampleRows / 2);
-        const int end = samples == 1 ? rows : std::min(rows, first + sampleRows);
-        const std::size_t from = std::size_t(first) * rowBytes;
-        size += deflateAs(band, coding, deflater, scratch.coder, form(scratch, coding, from),
-                          std::size_t(end - first) * rowBytes, std::min(from, kSampleBytes), false)
-                    .second;
+    // The filtered form: the rows of runs filtered too, by the pixel to the left, which predicts
+    // runs exactly, or by the one above where the row repeats the row above.
+    uint8_t* filtered = form(scratch, PngBandCoding::kFiltered, 0);
+    std::memcpy(filtered, mixed, bytes);
+    for (int y = band.y0; y < band.y1; ++y) {
+      if (!scratch.runRows[std::size_t(y - band.y0)]) continue;
+      uint8_t* out = filtered + std::size_t(y - band.y0) * rowBytes;
+      const uint8_t* row = mixed + std::size_t(y - band.y0) * rowBytes + 1;
+      if (y > band.y0 && scratch.runRows[std::size_t(y - 1 - band.y0)]) {
+        std::memcpy(prev, row - rowBytes, n);  // the row above, unfiltered in the mixed form
+      } else if (y > 0) {
+        toRgb(image.row(y - 1), width, prev);
+      } else {
+        std::memset(prev, 0, n);
       }
-      return size;
-    };
-    const std::size_t mixed = trial(PngBandCoding::kMixed, SIZE_MAX);
-    if (trial(PngBandCoding::kFiltered, mixed) < mixed) band.coding = PngBandCoding::kFiltered;
+      out[0] = std::memcmp(prev, row, n) == 0 ? kUp : kSub;
+      applyFilter(Filter(out[0]), prev, row, n, out + 1);
+    }
+    const std::size_t mixedSize = trial(PngBandCoding::kMixed, false, SIZE_MAX);
+    if (trial(PngBandCoding::kFiltered, true, mixedSize) < mixedSize) {
+      band.coding = PngBandCoding::kFiltered;
+      band.ownCoder = true;
+    }
   }
   band.adler = png_rows::adler32(1, form(scratch, band.coding, 0), bytes);
 }
@@ -334,7 +361,7 @@ class BandEncoder {
           std::memcpy(data - primed, before->data() + kWindow + size - primed, primed);
           release(i - 1);
         }
-        const auto [deflated, size] = deflateAs(band, band.coding, deflater, scratch.coder, data,
+        const auto [deflated, size] = deflateAs(band, band.ownCoder, deflater, scratch.coder, data,
                                                 band.filteredBytes, primed, i + 1 == bands_.size());
         band.deflated.assign(deflated, deflated + size);
         band.crc = crc32Of(0, band.deflated.data(), band.deflated.size());

@@ -11,12 +11,12 @@ namespace quorvel {
 // PNG cannot hold.
 std::vector<uint8_t> encodePng(const ImageView& image);
 
-// How the writer codes a band of rows. Flat bands are plain; the others are mixed or filtered,
+// How the writer lays out a band of rows. Flat bands are plain; the others are mixed or filtered,
 // whichever makes samples of the band smaller.
 enum class PngBandCoding {
-  kPlain,     // rows unfiltered, zlib: text and interface, which repeat exactly
-  kMixed,     // rows of runs unfiltered, the others filtered, zlib: text beside pictures
-  kFiltered,  // every row filtered, our coder of runs, long repeats and literals: photos, gradients
+  kPlain,     // rows unfiltered: text and interface, which repeat exactly
+  kMixed,     // rows of runs unfiltered, the others filtered, for zlib: text beside pictures
+  kFiltered,  // every row filtered, for our coder of runs, long repeats and literals: photos
 };
 
 // The coding encodePng chooses for each of its bands of `image`, top to bottom.

@@ -563,6 +563,7 @@ Palette designPalette(const std::vector<HistCell>& hist, int maxColours) {
 class DitherLane {
  public:
   static constexpr int kWarmUp = 4;
+  static constexpr int kQuiet = 3;  // so that 2 kQuiet + 1 is 7, below: three bits a part
 
   // The three channels of an error travel together in one integer, red + green * 2^21 +
   // blue * 2^42: sums and small multiples of such triples are exact while each part stays within
@@ -594,9 +595,10 @@ class DitherLane {
     int64_t* out;       // the same for the next row
     int step;
     int lastKey = -1, k = 0;
-    int64_t ahead = 0;      // for the next pixel of this row
-    int64_t belowLast = 0;  // for the pixel below the last one done, which lacks only our 3/16
-    int64_t belowNext = 0;  // for the pixel below this one, so far
+    int64_t quietColour = -1;  // the last pixel's colour if it came with no error and left none
+    int64_t ahead = 0;         // for the next pixel of this row
+    int64_t belowLast = 0;     // for the pixel below the last one done, which lacks only our 3/16
+    int64_t belowNext = 0;     // for the pixel below this one, so far
   };
 
   // Row y reads the error row of its parity and writes the other; the first row reads zeros.
@@ -614,6 +616,16 @@ class DitherLane {
   [[gnu::always_inline]] static void pixel(Row& row, int x, NearestCache& nearest,
                                            const int64_t* packedPalette) {
     const uint8_t* p = row.src + 4 * x;
+    // Most of a screen is areas of one colour that the palette holds: a pixel that repeats such a
+    // pixel, with no error coming to it, maps where that one did and hands nothing on.
+    const int64_t colour = loadPixel(p);
+    if (row.ahead == 0 && row.in[x + 1] == 0 && colour == row.quietColour) {
+      row.dst[x] = static_cast<uint8_t>(row.k);
+      row.out[x + 1 - row.step] = row.belowLast;
+      row.belowLast = row.belowNext;
+      row.belowNext = 0;
+      return;
+    }
     // Unpack the incoming error, rounded to whole levels: each part is sign-extended from its
     // 21 bits and taken off before the next is read.
     const int64_t e = row.in[x + 1] + row.ahead + pack(8, 8, 8);
@@ -627,7 +639,13 @@ class DitherLane {
     const int key = r << 16 | g << 8 | b;
     if (key != row.lastKey) row.lastKey = key, row.k = nearest.find(r, g, b);  // flat areas repeat
     row.dst[x] = static_cast<uint8_t>(row.k);
-    const int64_t err = pack(r, g, b) - packedPalette[row.k];
+    int64_t err = pack(r, g, b) - packedPalette[row.k];
+    // An error of at most kQuiet levels in each channel is dropped, not handed on. The eye does not
+    // see it, and handed on it turns areas of a colour near the palette's into a speckle that
+    // costs bytes and fidelity. Its parts are all in [0, 2 kQuiet] after adding kQuiet to each.
+    const int64_t lifted = err + pack(kQuiet, kQuiet, kQuiet);
+    if ((lifted & ~pack(7, 7, 7)) == 0 && ((lifted + pack(1, 1, 1)) & pack(8, 8, 8)) == 0) err = 0;
+    row.quietColour = err == 0 && key == colour ? colour : -1;
     row.out[x + 1 - row.step] = row.belowLast + err * 3;  // below the previous pixel (or the spare)
     row.belowLast = row.belowNext + err * 5;
     row.belowNext = err;

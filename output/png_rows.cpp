@@ -39,7 +39,7 @@ inline uint8_t residual(Filter f, uint8_t x, uint8_t a, uint8_t b, uint8_t c) {
 
 inline uint32_t residualCost(uint8_t r) {
   const uint8_t m = uint8_t(r < 128 ? r : 256 - r);
-  return m < 8 ? m : 8;
+  return m < kCostCap ? m : kCostCap;
 }
 
 // Bytes [from, to) of a row; the first pixel's left neighbours (a and c) are zero.
@@ -165,7 +165,7 @@ inline __m128i residual16(Filter f, __m128i x, __m128i a, __m128i b, __m128i c) 
 // Sums of capped residual sizes, as two 64-bit lanes.
 inline __m128i cost16(__m128i r) {
   const __m128i size = _mm_min_epu8(r, _mm_sub_epi8(_mm_setzero_si128(), r));
-  return _mm_sad_epu8(_mm_min_epu8(size, _mm_set1_epi8(8)), _mm_setzero_si128());
+  return _mm_sad_epu8(_mm_min_epu8(size, _mm_set1_epi8(char(kCostCap))), _mm_setzero_si128());
 }
 
 inline uint64_t sum64(__m128i v) {

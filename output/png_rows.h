@@ -11,6 +11,8 @@ namespace quorvel::png_rows {
 
 enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
+constexpr uint8_t kCostCap = 16;
+
 // Bytes a destination buffer needs past the last byte written, for whole-vector stores.
 constexpr std::size_t kSlack = 16;
 
@@ -21,8 +23,9 @@ void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb);
 std::size_t runPixels(const uint8_t* bgrx, std::size_t width);
 
 // A filter's cost on a row: the sum over the row's residuals of their size as a signed byte,
-// capped at 8 (past a small size every residual costs about the same in a Huffman code, so
-// large outliers must not decide the choice). `prev` is the row above (zeros for the first
+// capped at kCostCap (past a small size every residual costs about the same in a Huffman code,
+// so large outliers must not decide the choice; photos still tell their predictors apart below
+// 16). `prev` is the row above (zeros for the first
 // row); the first pixel has no left neighbour. n is the row's length in bytes.
 void filterCosts(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint32_t cost[5]);
 

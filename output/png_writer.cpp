@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -16,53 +17,47 @@
 #include <utility>
 #include <vector>
 
+#include "output/png_deflate.h"
 #include "output/png_rows.h"
 #include "support/error.h"
 
 // How the encoder spends its time. A capture is split into horizontal bands of up to
 // kBandBytes of filtered data, which the threads (one per core) take in turn to filter and
 // deflate. Each band's deflater is primed with the end of the band before, so the decoder sees
-// one continuous stream and the split costs next to nothing in size. Bands are joined with
-// sync flushes (a byte-aligned empty stored block); the adler-32 of the whole is put together
-// from the bands' own checksums.
+// one continuous stream and the split costs next to nothing in size. Bands are joined on byte
+// boundaries (zlib's sync flush, or the same empty stored block from our own coder); the adler-32
+// of the whole is put together from the bands' own checksums.
 //
-// Screen content is mostly of two kinds: flat interface areas and text, whose unfiltered bytes
-// repeat exactly, and photos or gradients, where predicted bytes are small and matches are
-// rare and short. Each row gets the filter, and each band the zlib setting, that suits what it
-// holds (see filterBand), so that the expensive match searches run only where they pay.
+// Screen content is of two kinds that want opposite treatment. Text and interface drawings repeat
+// exactly: unfiltered, they are long byte strings that a match search finds again, which any
+// predictor would blur. Photos, gradients and scaled pictures do not repeat: filtered, their bytes
+// are small residuals that cost what their entropy says, and a match search spends its time on
+// coincidences. Each band is judged by what its rows are made of, which decides its form, and then
+// by compressing two samples of it with zlib and with our own coder (see prepareBand).
 
 namespace quorvel {
 namespace {
 
 // A band's deflater is primed with this much of the band before: a little more would be
-// found again, but priming costs about as much as deflating the same bytes.
+// found again, but priming zlib costs about as much as deflating the same bytes. Our own coder
+// for filtered bands primes cheaply and gets deflate's whole window.
 constexpr std::size_t kDictionary = 16 * 1024;
+constexpr std::size_t kWindow = 32 * 1024;
+// The samples a band's coding is chosen by: kSamples pieces of about kSampleBytes of whole rows,
+// spread over the band, each primed with up to kSampleBytes of the rows above it (a sample alone
+// would hide the repeats of text and interface, which lie further back than a sample is long).
+constexpr int kSamples = 2;
+constexpr std::size_t kSampleBytes = 8 * 1024;
+
 constexpr std::size_t kBandBytes = 384 * 1024;    // filtered bytes per band, at most
 constexpr std::size_t kMinBandBytes = 64 * 1024;  // and at least, but for the last
 constexpr uint32_t kMaxChunk = 0x7FFFFFFF;        // PNG chunk length limit
 
 using namespace png_rows;
 
-// What a filtered row is made of, in bytes.
-struct RowStats {
-  std::size_t runs = 0;  // of pixels repeating their left neighbour
-  std::size_t flat = 0;  // zero residuals, or in an unfiltered row the run bytes
-};
-
-// Filters one row into out[0] (the filter type) and out[1..n].
-RowStats filterRow(const uint8_t* source, const uint8_t* prev, const uint8_t* cur, std::size_t width,
-                   uint8_t* out) {
-  const std::size_t n = width * 3;
-  RowStats stats;
-  stats.runs = 3 * runPixels(source, width);
-  // Mostly flat rows (interface, text on a plain background) stay unfiltered: their repeats
-  // are exact byte strings that the match search finds, which any predictor would blur.
-  if (stats.runs * 10 >= n * 9) {
-    out[0] = kNone;
-    std::memcpy(out + 1, cur, n);
-    stats.flat = stats.runs;
-    return stats;
-  }
+// Filters one row into out[0] (the filter type) and out[1..n] with the predictor whose residuals
+// are smallest by their capped sizes.
+void filterRow(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint8_t* out) {
   uint32_t cost[5];
   filterCosts(prev, cur, n, cost);
   Filter best = kNone;
@@ -70,8 +65,6 @@ RowStats filterRow(const uint8_t* source, const uint8_t* prev, const uint8_t* cu
     if (cost[f] < cost[best]) best = Filter(f);
   out[0] = best;
   applyFilter(best, prev, cur, n, out + 1);
-  stats.flat = countZeros(out + 1, n);
-  return stats;
 }
 
 // ---- checksums --------------------------------------------------------------------------
@@ -103,6 +96,8 @@ constexpr Setting kEveryPosition = {3, 4, 258, 258, 8};
 struct Band {
   int y0 = 0, y1 = 0;
   std::size_t filteredBytes = 0;
+  PngBandCoding coding = PngBandCoding::kPlain;
+  bool ownCoder = false;  // our coder, or zlib with `setting`
   Setting setting{};
   uint32_t adler = 1;  // of the band's filtered bytes
   uint32_t crc = 0;    // of `deflated`
@@ -124,13 +119,12 @@ class Deflater {
   // Deflates `in` after `dictionary` (the bytes just before it in the whole stream) and
   // returns the deflate data, which stays valid until the next call. All but the last band end
   // on a byte boundary (sync flush), so the bands' outputs can simply be concatenated.
-  std::pair<const uint8_t*, std::size_t> compress(const Setting& setting,
-                                                  const std::vector<uint8_t>& dictionary, const uint8_t* in,
+  std::pair<const uint8_t*, std::size_t> compress(const Setting& setting, const uint8_t* dictionary,
+                                                  std::size_t dictionaryLen, const uint8_t* in,
                                                   std::size_t len, bool last) {
     if (deflateReset(&z_) != Z_OK || deflateParams(&z_, setting.level, Z_DEFAULT_STRATEGY) != Z_OK ||
         deflateTune(&z_, setting.good, setting.lazy, setting.nice, setting.chain) != Z_OK ||
-        (!dictionary.empty() &&
-         deflateSetDictionary(&z_, dictionary.data(), uInt(dictionary.size())) != Z_OK))
+        (dictionaryLen > 0 && deflateSetDictionary(&z_, dictionary, uInt(dictionaryLen)) != Z_OK))
       throw Error("The PNG encoder could not set zlib up.");
     std::size_t produced = 0;
     reserve(0, deflateBound(&z_, uLong(std::min(len, kMaxStep))) + 64);
@@ -175,41 +169,109 @@ class Deflater {
   std::size_t capacity_ = 0;
 };
 
-// Filters rows [band.y0, band.y1) into `filtered` and chooses how the band is to be deflated.
+// What a thread keeps between bands: two rows of RGB, the band in its forms, and our coder.
+struct Scratch {
+  std::vector<uint8_t> rgb;
+  // Indexed by PngBandCoding; each band starts kWindow bytes in, where the end of the band
+  // before goes once it is known, so that either coder finds its dictionary just before the band.
+  std::vector<uint8_t> forms[3];
+  std::vector<bool> runRows;  // of the band: mostly runs of one colour
+  png_deflate::Coder coder;
+};
+
+uint8_t* form(Scratch& scratch, PngBandCoding coding, std::size_t at) {
+  return scratch.forms[int(coding)].data() + kWindow + at;
+}
+
+// Deflates in[0..len) as `band` says, primed with the `dictionaryLen` bytes that come just before
+// `in` in memory, and returns the deflate data (valid until the next use of either coder).
+std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder, Deflater& deflater,
+                                                 png_deflate::Coder& coder, const uint8_t* in,
+                                                 std::size_t len, std::size_t dictionaryLen, bool last) {
+  if (ownCoder) return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last);
+  const std::size_t primed = std::min(dictionaryLen, kDictionary);
+  return deflater.compress(band.setting, in - primed, primed, in, len, last);
+}
+
+// Prepares rows [band.y0, band.y1) in the forms it may be coded in (scratch.forms) and chooses
+// the band's coding.
 //
-// Each row takes the predictor with the smallest capped residuals, or none when it is mostly
-// runs of one colour. Then the band as a whole is judged by its share of flat bytes (zero
-// residuals, or pixels repeating their neighbour). Photos and gradients are far from flat:
-// matches there are rare and short, so a quick, shallow match search loses little. Flat bands
-// (interface, text, blurred backgrounds) compress best unfiltered, as exact repeats of what
-// was drawn. Where they are mostly runs (interface, text), a greedy search that remembers every
-// position finds those repeats; smooth shaded areas need the lazy, deeper search.
-void filterBand(const ImageView& image, Band& band, std::vector<uint8_t>& filtered,
-                std::vector<uint8_t>& rgb) {
+// First by what the rows are made of. Rows that are mostly runs of one colour stay unfiltered
+// (their repeats are exact byte strings that the match search finds), the others take the
+// predictor with the smallest capped residuals; then the band as a whole is judged by its share
+// of flat bytes (runs, or zero residuals). Flat bands (interface, text, blurred backgrounds)
+// compress best unfiltered throughout; where they are nearly all runs, a greedy search that
+// remembers every position keeps the match distances short (one pixel, one row), which costs far
+// fewer bits than the jumps zlib's fast levels make after a long match; smooth shaded areas need
+// the lazy, deeper search. Bands far from flat get zlib's greedy search.
+//
+// Then by trial against our own coder, which codes photos, gradients and scaled pictures better
+// than zlib's searches and in less time, and text whose repeats lie close by as well: two samples
+// of the band are compressed both ways, a flat band unfiltered, any other as above against every
+// row filtered, and the smaller wins.
+void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater& deflater) {
   const std::size_t width = std::size_t(image.width), n = width * 3, rowBytes = n + 1;
-  band.filteredBytes = std::size_t(band.y1 - band.y0) * rowBytes;
-  if (filtered.size() < band.filteredBytes) filtered.resize(band.filteredBytes);
-  rgb.assign(2 * (n + kSlack), 0);  // two rows, each with the slack toRgb needs
-  uint8_t* prev = rgb.data();
-  uint8_t* cur = rgb.data() + n + kSlack;
-  if (band.y0 > 0) toRgb(image.row(band.y0 - 1), width, prev);
-  std::size_t runs = 0, flat = 0;
-  for (int y = band.y0; y < band.y1; ++y) {
+  const int rows = band.y1 - band.y0;
+  band.filteredBytes = std::size_t(rows) * rowBytes;
+  for (auto& form : scratch.forms)
+    if (form.size() < kWindow + band.filteredBytes) form.resize(kWindow + band.filteredBytes);
+  scratch.rgb.assign(2 * (n + kSlack), 0);  // two rows, each with the slack toRgb needs
+  scratch.runRows.assign(std::size_t(rows), false);
+  uint8_t* prev = scratch.rgb.data();
+  uint8_t* cur = scratch.rgb.data() + n + kSlack;
+  const auto rgbRow = [&](int y, uint8_t* out) {  // toRgb's slack must not run into the next row
     toRgb(image.row(y), width, cur);
-    const RowStats row =
-        filterRow(image.row(y), prev, cur, width, filtered.data() + std::size_t(y - band.y0) * rowBytes);
-    runs += row.runs;
-    flat += row.flat;
-    std::swap(prev, cur);
-  }
-  const std::size_t bytes = band.filteredBytes;
-  if (flat * 100 >= bytes * 90) {
-    for (int y = band.y0; y < band.y1; ++y) {
-      uint8_t* out = filtered.data() + std::size_t(y - band.y0) * rowBytes;
-      if (out[0] == kNone) continue;
-      toRgb(image.row(y), width, cur);
+    std::memcpy(out, cur, n);
+  };
+
+  // The mixed form first, with the counts that judge the band.
+  uint8_t* mixed = form(scratch, PngBandCoding::kMixed, 0);
+  if (band.y0 > 0) toRgb(image.row(band.y0 - 1), width, prev);
+  std::size_t runs = 0;  // bytes of pixels that repeat their left neighbour
+  std::size_t flat = 0;  // bytes of runs in rows of runs, and of zero residuals in the others
+  for (int y = band.y0; y < band.y1; ++y) {
+    uint8_t* out = mixed + std::size_t(y - band.y0) * rowBytes;
+    toRgb(image.row(y), width, cur);
+    const std::size_t rowRuns = 3 * runPixels(image.row(y), width);
+    runs += rowRuns;
+    if (rowRuns * 10 >= n * 9) {
+      scratch.runRows[std::size_t(y - band.y0)] = true;
       out[0] = kNone;
       std::memcpy(out + 1, cur, n);
+      flat += rowRuns;
+    } else {
+      filterRow(prev, cur, n, out);
+      flat += countZeros(out + 1, n);
+    }
+    std::swap(prev, cur);
+  }
+
+  // The samples: whole rows, spread evenly over the band, each primed with the bytes above it;
+  // a band too short to sample is tried whole.
+  const int sampleRows = int(std::clamp<std::size_t>(kSampleBytes / rowBytes, 1, std::size_t(rows)));
+  const int samples = rows <= kSamples * sampleRows ? 1 : kSamples;
+  const auto trial = [&](PngBandCoding coding, bool ownCoder, std::size_t bound) {
+    std::size_t size = 0;
+    for (int k = 0; k < samples && size < bound; ++k) {
+      const int first = samples == 1 ? 0 : std::max(0, (2 * k + 1) * rows / (2 * samples) - sampleRows / 2);
+      const int end = samples == 1 ? rows : std::min(rows, first + sampleRows);
+      const std::size_t from = std::size_t(first) * rowBytes;
+      size += deflateAs(band, ownCoder, deflater, scratch.coder, form(scratch, coding, from),
+                        std::size_t(end - first) * rowBytes, std::min(from, kSampleBytes), false)
+                  .second;
+    }
+    return size;
+  };
+  const std::size_t bytes = band.filteredBytes;
+  if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered
+    band.coding = PngBandCoding::kPlain;
+    uint8_t* plain = form(scratch, PngBandCoding::kPlain, 0);
+    std::memcpy(plain, mixed, bytes);
+    for (int y = band.y0; y < band.y1; ++y) {
+      uint8_t* out = plain + std::size_t(y - band.y0) * rowBytes;
+      if (out[0] == kNone) continue;
+      out[0] = kNone;
+      rgbRow(y, out + 1);
     }
     if (flat * 100 >= bytes * 99)
       band.setting = kEveryPosition;
@@ -217,12 +279,36 @@ void filterBand(const ImageView& image, Band& band, std::vector<uint8_t>& filter
       band.setting = {3, 4, 16, 258, 16};
     else
       band.setting = {6, 8, 32, 128, 64};
-  } else if (flat * 100 >= bytes * 85) {
-    band.setting = {5, 4, 32, 64, 32};
+    const std::size_t byZlib = trial(PngBandCoding::kPlain, false, SIZE_MAX);
+    band.ownCoder = trial(PngBandCoding::kPlain, true, byZlib) < byZlib;
   } else {
-    band.setting = kEveryPosition;
+    band.coding = PngBandCoding::kMixed;
+    band.setting = flat * 100 >= bytes * 85 ? Setting{5, 4, 32, 64, 32} : kEveryPosition;
+    // The filtered form: the rows of runs filtered too, by the pixel to the left, which predicts
+    // runs exactly, or by the one above where the row repeats the row above.
+    uint8_t* filtered = form(scratch, PngBandCoding::kFiltered, 0);
+    std::memcpy(filtered, mixed, bytes);
+    for (int y = band.y0; y < band.y1; ++y) {
+      if (!scratch.runRows[std::size_t(y - band.y0)]) continue;
+      uint8_t* out = filtered + std::size_t(y - band.y0) * rowBytes;
+      const uint8_t* row = mixed + std::size_t(y - band.y0) * rowBytes + 1;
+      if (y > band.y0 && scratch.runRows[std::size_t(y - 1 - band.y0)]) {
+        std::memcpy(prev, row - rowBytes, n);  // the row above, unfiltered in the mixed form
+      } else if (y > 0) {
+        toRgb(image.row(y - 1), width, prev);
+      } else {
+        std::memset(prev, 0, n);
+      }
+      out[0] = std::memcmp(prev, row, n) == 0 ? kUp : kSub;
+      applyFilter(Filter(out[0]), prev, row, n, out + 1);
+    }
+    const std::size_t mixedSize = trial(PngBandCoding::kMixed, false, SIZE_MAX);
+    if (trial(PngBandCoding::kFiltered, true, mixedSize) < mixedSize) {
+      band.coding = PngBandCoding::kFiltered;
+      band.ownCoder = true;
+    }
   }
-  band.adler = png_rows::adler32(1, filtered.data(), bytes);
+  band.adler = png_rows::adler32(1, form(scratch, band.coding, 0), bytes);
 }
 
 // Encodes the bands on all cores. Each thread takes the next band, filters it, and deflates
@@ -259,22 +345,25 @@ class BandEncoder {
   void work() {
     try {
       Deflater deflater;
-      std::vector<uint8_t> rgb, dictionary;
+      Scratch scratch;
       for (std::size_t i = next_++; i < bands_.size() && !failed_; i = next_++) {
         Band& band = bands_[i];
         std::vector<uint8_t>* filtered = acquire();
-        filterBand(image_, band, *filtered, rgb);
+        prepareBand(image_, band, scratch, deflater);
+        std::swap(*filtered, scratch.forms[int(band.coding)]);
         const std::vector<uint8_t>* before = publish(i, filtered);
-        dictionary.clear();
+        // The end of the band before goes just before this one, where either coder refers back.
+        uint8_t* data = filtered->data() + kWindow;
+        std::size_t primed = 0;
         if (before) {
-          const std::size_t size = bands_[i - 1].filteredBytes, take = std::min(size, kDictionary);
-          dictionary.assign(before->begin() + std::ptrdiff_t(size - take),
-                            before->begin() + std::ptrdiff_t(size));
+          const std::size_t size = bands_[i - 1].filteredBytes;
+          primed = std::min(size, kWindow);
+          std::memcpy(data - primed, before->data() + kWindow + size - primed, primed);
           release(i - 1);
         }
-        const auto [data, size] = deflater.compress(band.setting, dictionary, filtered->data(),
-                                                    band.filteredBytes, i + 1 == bands_.size());
-        band.deflated.assign(data, data + size);
+        const auto [deflated, size] = deflateAs(band, band.ownCoder, deflater, scratch.coder, data,
+                                                band.filteredBytes, primed, i + 1 == bands_.size());
+        band.deflated.assign(deflated, deflated + size);
         band.crc = crc32Of(0, band.deflated.data(), band.deflated.size());
         release(i);
       }
@@ -362,6 +451,20 @@ uint8_t* finishChunk(uint8_t* p, const char type[4], std::size_t size) {
 }
 
 }  // namespace
+
+std::vector<PngBandCoding> pngBandCodings(const ImageView& image) {
+  if (image.width <= 0 || image.height <= 0) return {};
+  std::vector<Band> bands = planBands(image.height, std::size_t(image.width) * 3 + 1,
+                                      std::max(1u, std::thread::hardware_concurrency()));
+  Deflater deflater;
+  Scratch scratch;
+  std::vector<PngBandCoding> codings;
+  for (Band& band : bands) {
+    prepareBand(image, band, scratch, deflater);
+    codings.push_back(band.coding);
+  }
+  return codings;
+}
 
 std::vector<uint8_t> encodePng(const ImageView& image) {
   if (image.width <= 0 || image.height <= 0)

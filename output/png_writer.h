@@ -11,4 +11,15 @@ namespace quorvel {
 // PNG cannot hold.
 std::vector<uint8_t> encodePng(const ImageView& image);
 
+// How the writer lays out a band of rows. Flat bands are plain; the others are mixed or filtered,
+// whichever makes samples of the band smaller.
+enum class PngBandCoding {
+  kPlain,     // rows unfiltered: text and interface, which repeat exactly
+  kMixed,     // rows of runs unfiltered, the others filtered, for zlib: text beside pictures
+  kFiltered,  // every row filtered, for our coder of runs, long repeats and literals: photos
+};
+
+// The coding encodePng chooses for each of its bands of `image`, top to bottom.
+std::vector<PngBandCoding> pngBandCodings(const ImageView& image);
+
 }  // namespace quorvel

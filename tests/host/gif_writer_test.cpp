@@ -294,6 +294,31 @@ TEST(GifWriter, OneColourMoreThanAPaletteHoldsStaysClose) {
   EXPECT_GE(psnr(im, gif), 35.0);
 }
 
+// 512 flat patches of colours one or two levels apart, more than a palette holds: neighbours share
+// an entry, a level or two off each. So small an error is not handed on, so each patch comes out in
+// one colour, not a speckle of its entry and its neighbours'.
+TEST(GifWriter, PatchesNearAPaletteColourStayOneColour) {
+  const auto colour = [](int patch) {
+    const uint32_t level = uint32_t(patch / 2), blue = std::min(255u, level + uint32_t(patch % 2));
+    return level << 16 | (255 - level) << 8 | blue;
+  };
+  const Image im = makeImage(32 * 16, 16 * 16, [&](int x, int y) { return colour(y / 16 * 32 + x / 16); });
+  const DecodedGif gif = decodeOrFail(encodeGif(im.view(), 1), "512 patches");
+  ASSERT_EQ(gif.indices.size(), std::size_t(im.width) * im.height);
+  int speckled = 0;
+  for (int patch = 0; patch < 512; ++patch) {
+    const int x0 = patch % 32 * 16, y0 = patch / 32 * 16;
+    bool one = true;
+    for (int y = y0; y < y0 + 16; ++y)
+      for (int x = x0; x < x0 + 16; ++x)
+        one =
+            one && gif.indices[std::size_t(y) * im.width + x] == gif.indices[std::size_t(y0) * im.width + x0];
+    speckled += !one;
+  }
+  EXPECT_EQ(speckled, 0);
+  EXPECT_GE(psnr(im, gif), 45.0);
+}
+
 TEST(GifWriter, AlphaAndRowPaddingDoNotMatter) {
   for (const Image& im : {noiseImage(61, 23, 40, 5), gradientImage(61, 23)}) {
     const Image padded = makeImage(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <random>
@@ -65,7 +66,7 @@ Decoded decodeWithLibpng(const std::vector<uint8_t>& file) {
   return d;
 }
 
-enum class Content { Noise, Flat, Screen, Text, Gradient };
+enum class Content { Noise, Flat, Screen, Text, Gradient, Page, Photo };
 
 struct Pixels {
   int width, height, stride;
@@ -105,6 +106,21 @@ Pixels makePixels(int width, int height, Content content, unsigned seed) {
           px[1] = uint8_t(x / 9);
           px[2] = uint8_t(0x40 + y / 9);
           break;
+        case Content::Page: {  // lines of words in a few glyphs of 6x9 pixels, with margins
+          const int line = y / 14, row = y % 14, column = x / 7, cell = row * 6 + x % 7;
+          const unsigned glyph = (unsigned(column * 5 + line * 3) % 11 + 1) * 2654435761u;
+          const bool ink = row < 9 && x % 7 < 6 && column % 7 != 6 && x > 40 && x < width * 3 / 4 &&
+                           ((glyph >> (cell % 29)) & 3) == 0;
+          px[0] = px[1] = px[2] = ink ? 0x20 : 0xF4;
+          break;
+        }
+        case Content::Photo: {  // a smooth picture with a little noise, as a camera gives
+          const int noise = int(rng() % 7) - 3;
+          px[0] = uint8_t(100 + 60 * std::sin(x / 37.0) + noise);
+          px[1] = uint8_t(120 + 50 * std::cos(y / 23.0 + x / 91.0) + noise);
+          px[2] = uint8_t(110 + 40 * std::sin((x + y) / 53.0) + (int(rng() % 5) - 2));
+          break;
+        }
       }
     }
   }
@@ -163,6 +179,37 @@ TEST(PngWriter, RoundTripsThroughLibpng) {
         }
       }
     EXPECT_EQ(wrong, 0u) << "first wrong pixel at index " << firstWrong;
+  }
+}
+
+// Text stays unfiltered (or mostly) for zlib to find its repeats; a photo is filtered for our own
+// coder; a screen of both is coded band by band.
+TEST(PngWriter, BandsAreCodedByWhatTheyHold) {
+  const auto codings = [](const Pixels& p) {
+    std::string s;
+    for (PngBandCoding c : pngBandCodings(p.view())) s += "PMF"[int(c)];
+    return s;
+  };
+  const Pixels page = makePixels(1200, 600, Content::Page, 3),
+               photo = makePixels(1200, 600, Content::Photo, 4);
+  const std::string pageCodings = codings(page), photoCodings = codings(photo);
+  EXPECT_EQ(pageCodings.find('F'), std::string::npos) << pageCodings;
+  EXPECT_EQ(photoCodings, std::string(photoCodings.size(), 'F'));
+  Pixels both = page;  // the page above, the photo below
+  std::copy(photo.bgra.begin() + std::ptrdiff_t(both.bgra.size() / 2), photo.bgra.end(),
+            both.bgra.begin() + std::ptrdiff_t(both.bgra.size() / 2));
+  const std::string bothCodings = codings(both);
+  EXPECT_NE(bothCodings.front(), 'F') << bothCodings;
+  EXPECT_EQ(bothCodings.back(), 'F') << bothCodings;
+  for (const Pixels* p : {&page, &photo, static_cast<const Pixels*>(&both)}) {
+    const Decoded d = decodeWithLibpng(encodePng(p->view()));
+    ASSERT_TRUE(d.ok) << d.error;
+    for (int y = 0; y < p->height; y += 7)
+      for (int x = 0; x < p->width; x += 5) {
+        const uint8_t* src = p->bgra.data() + std::size_t(y) * p->stride + 4 * x;
+        const uint8_t* got = d.rgb.data() + (std::size_t(y) * p->width + x) * 3;
+        ASSERT_TRUE(got[0] == src[2] && got[1] == src[1] && got[2] == src[0]) << x << "," << y;
+      }
   }
 }
 

@@ -16,8 +16,9 @@ std::vector<uint8_t> inflateRaw(const std::vector<uint8_t>& deflated, const std:
                                 std::size_t expected, bool& finished) {
   z_stream z{};
   EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
-  if (!dictionary.empty())
+  if (!dictionary.empty()) {
     EXPECT_EQ(inflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())), Z_OK);
+  }
   std::vector<uint8_t> out(expected + 64);
   z.next_in = const_cast<Bytef*>(deflated.data());
   z.avail_in = uInt(deflated.size());

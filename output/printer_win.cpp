@@ -4,6 +4,8 @@
 #include <string>
 
 #include "output/print_scale.h"
+
+#include "support/dib_info_win.h"
 #include "output/save_win.h"
 #include "support/error.h"
 #include "support/handles_win.h"
@@ -82,13 +84,7 @@ void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch) {
   PrintJob job(dc.get());
   const ImageView image = bitmap.view();
   if (scaleX > 0 && scaleY > 0 && image.width > 0 && image.height > 0) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = image.width;
-    info.bmiHeader.biHeight = -image.height;  // top-down, as the bitmap holds them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownDibInfo(image.width, image.height);
     const int drawn = ::StretchDIBits(dc.get(), 0, 0, image.width * scaleX, image.height * scaleY, 0, 0,
                                       image.width, image.height, image.bgra, &info, DIB_RGB_COLORS, SRCCOPY);
     if (drawn <= 0) fail(::GetLastError());  // 0, or GDI_ERROR as a signed count; the job still ends first

@@ -1,5 +1,7 @@
 #include "ui/bitmap_win.h"
 
+#include "support/dib_info_win.h"
+
 #include "support/system_error_win.h"
 
 namespace quorvel::ui {
@@ -16,13 +18,7 @@ void Bitmap::setSize(int width, int height) {
   width_ = width < 0 ? 0 : width;
   height_ = height < 0 ? 0 : height;
   if (width_ == 0 || height_ == 0) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = width_;
-  bi.bmiHeader.biHeight = -height_;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO bi = topDownDibInfo(width_, height_);
   void* bits = nullptr;
   HBITMAP dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!dib) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/capture_win.h"
+#include "support/dib_info_win.h"
 #include "harness_win.h"
 
 namespace qvtest {
@@ -111,12 +112,7 @@ class PatternWindow {
         std::vector<uint32_t> px(static_cast<size_t>(w) * ht);
         for (int y = 0; y < ht; ++y)
           for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = pattern(x, y);
-        BITMAPINFO bi{};
-        bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -ht;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
+        const BITMAPINFO bi = quorvel::topDownDibInfo(w, ht);
         ::SetDIBitsToDevice(dc, 0, 0, w, ht, 0, 0, 0, ht, px.data(), &bi, DIB_RGB_COLORS);
         ::EndPaint(h, &ps);
         return 0;
@@ -296,12 +292,7 @@ uint32_t cursorPixel(int x, int y) {
 }
 
 quorvel::UniqueIcon makeCursor() {
-  BITMAPINFO bi{};
-  bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
-  bi.bmiHeader.biWidth = kCursorSize;
-  bi.bmiHeader.biHeight = -kCursorSize;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  const BITMAPINFO bi = quorvel::topDownDibInfo(kCursorSize, kCursorSize);
   void* bits = nullptr;
   quorvel::UniqueGdiObject color(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   // Mask rows are 4 bytes (32 one-bit pixels); a set bit keeps the screen.

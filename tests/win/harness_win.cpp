@@ -1,6 +1,7 @@
 #include "harness_win.h"
 
 #include "support/com_scope_win.h"
+#include "support/dib_info_win.h"
 #include "support/find_handle_win.h"
 #include "support/process_information_win.h"
 
@@ -434,12 +435,7 @@ std::vector<uint32_t> iconPixels(HICON icon) {
   HDC screen = ::GetDC(nullptr);
   quorvel::UniqueMemDc dc(::CreateCompatibleDC(screen));
   ::ReleaseDC(nullptr, screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
-  bi.bmiHeader.biWidth = kSize;
-  bi.bmiHeader.biHeight = -kSize;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  const BITMAPINFO bi = quorvel::topDownDibInfo(kSize, kSize);
   void* bits = nullptr;
   quorvel::UniqueBitmap dib(::CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib || !bits) return pixels;
@@ -591,12 +587,7 @@ Image grabScreen(const RECT& r) {
   img.bgra.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
   const quorvel::WindowDc screen(nullptr);
   const quorvel::UniqueMemDc mem(::CreateCompatibleDC(screen.get()));
-  BITMAPINFO bi{};
-  bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
-  bi.bmiHeader.biWidth = img.width;
-  bi.bmiHeader.biHeight = -img.height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  const BITMAPINFO bi = quorvel::topDownDibInfo(img.width, img.height);
   void* bits = nullptr;
   const quorvel::UniqueBitmap dib(::CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib || !bits) return img;
@@ -654,12 +645,7 @@ LRESULT CALLBACK PatternWindow::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = colorAt(r.left + x, r.top + y);
-    BITMAPINFO bi{};
-    bi.bmiHeader = quorvel::sizedStruct<BITMAPINFOHEADER>();
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    const BITMAPINFO bi = quorvel::topDownDibInfo(w, h);
     ::SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &bi, DIB_RGB_COLORS);
     return 0;
   }

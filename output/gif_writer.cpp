@@ -6,12 +6,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "support/error.h"
+#include "support/parallel_for.h"
 
 // The GIF path of a capture: count the colours; at most 256 are kept exactly, otherwise a palette
 // is cut from a 6-bit histogram (a median cut that splits where the squared error drops most, in
@@ -46,44 +46,6 @@ int threadCount(std::size_t pixels, int height, int requested) {
     n = static_cast<int>(std::min<std::size_t>(n, std::max<std::size_t>(1, pixels >> 18)));
   }
   return std::clamp(n, 1, height);
-}
-
-// Runs fn(0) ... fn(n - 1), each on its own thread; the first error is rethrown after all ended.
-template <class F>
-void forEachThread(int n, F&& fn) {
-  std::vector<std::exception_ptr> errors(n);
-  auto guarded = [&](int i) {
-    try {
-      fn(i);
-    } catch (...) {
-      errors[i] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::vector<int> inline_;
-  for (int i = 1; i < n; ++i) {
-    try {
-      threads.emplace_back(guarded, i);
-    } catch (...) {  // no thread to be had: do the band here
-      inline_.push_back(i);
-    }
-  }
-  guarded(0);
-  for (int i : inline_) guarded(i);
-  for (auto& t : threads) t.join();
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
-}
-
-// Hands out items 0 ... items - 1 to `threads` threads as each becomes free; fn(thread, item). A
-// core that another program keeps busy then costs us the items it would have done late, not a
-// fixed half of the image.
-template <class F>
-void shareOut(int threads, int items, F&& fn) {
-  std::atomic<int> next{0};
-  forEachThread(threads, [&](int t) {
-    for (int item = next++; item < items; item = next++) fn(t, item);
-  });
 }
 
 int bandStart(int band, int bands, int height) {
@@ -903,7 +865,7 @@ std::vector<uint8_t> encodeGif(const ImageView& image, int threads) {
   // which for most captures is within their first rows.
   std::vector<SmallColourSet> seen(threads);
   std::atomic<bool> tooMany{false};
-  shareOut(threads, bands, [&](int t, int band) {
+  parallelFor(threads, bands, [&](int t, int band) {
     if (tooMany) return;
     const auto [y0, y1] = bandRows(band);
     collectColours(image, y0, y1, seen[t]);
@@ -930,7 +892,7 @@ std::vector<uint8_t> encodeGif(const ImageView& image, int threads) {
       pal.add(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
     }
     const int minCode = minCodeSizeFor(pal.size);
-    shareOut(threads, bands, [&](int, int band) {
+    parallelFor(threads, bands, [&](int, int band) {
       const auto [y0, y1] = bandRows(band);
       mapExactRows(image, y0, y1, exact, indexOfSlot, indices.data());
       code(band, minCode);
@@ -939,7 +901,7 @@ std::vector<uint8_t> encodeGif(const ImageView& image, int threads) {
   }
 
   std::vector<std::vector<HistCell>> counts(threads);
-  shareOut(threads, bands, [&](int t, int band) {
+  parallelFor(threads, bands, [&](int t, int band) {
     const auto [y0, y1] = bandRows(band);
     countColours(image, y0, y1, counts[t]);
   });
@@ -961,7 +923,7 @@ std::vector<uint8_t> encodeGif(const ImageView& image, int threads) {
   for (int k = 0; k < pal.size; ++k) packedPalette[k] = DitherLane::pack(pal.r[k], pal.g[k], pal.b[k]);
   const int minCode = minCodeSizeFor(pal.size);
   std::vector<std::unique_ptr<NearestCache>> caches(threads);
-  shareOut(threads, pairCount, [&](int t, int pair) {
+  parallelFor(threads, pairCount, [&](int t, int pair) {
     if (!caches[t]) caches[t] = std::make_unique<NearestCache>(index);
     const auto [one, other] = pairOf(pair);
     const auto [a0, a1] = bandRows(one);

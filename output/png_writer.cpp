@@ -20,6 +20,7 @@
 #include "output/png_deflate.h"
 #include "output/png_rows.h"
 #include "support/error.h"
+#include "support/parallel_for.h"
 
 // How the encoder spends its time. A capture is split into horizontal bands of up to
 // kBandBytes of filtered data, which the threads (one per core) take in turn to filter and
@@ -325,17 +326,9 @@ class BandEncoder {
 
   void run() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>(cores, bands_.size());
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-      try {
-        helpers.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // the threads that did start share the work
-      }
-    }
-    work();
-    for (auto& h : helpers) h.join();
+    const int threads = int(std::min<std::size_t>(cores, bands_.size()));
+    // Each worker takes bands until none is left; one that gets no thread of its own finds none.
+    parallelFor(threads, threads, [this](int, int) { work(); });
     if (error_) std::rethrow_exception(error_);
   }
 

@@ -47,6 +47,11 @@ std::string number(double v, const char* format) {
   return text;
 }
 
+// Times of a millisecond or more to a tenth, shorter ones (a mouse move's work) to a microsecond.
+std::string milliseconds(double ms) {
+  return number(ms, ms < 1 ? "%.3f" : "%.1f");
+}
+
 }  // namespace
 
 Registrar::Registrar(const char* name, BenchFn fn) {
@@ -100,9 +105,14 @@ int main(int argc, char** argv) {
         const std::string psnr = std::isnan(r.oursPsnr) && std::isnan(r.refPsnr)
                                      ? "-"
                                      : number(r.oursPsnr, "%.2f") + " / " + number(r.refPsnr, "%.2f");
-        std::printf("| %s | %s | %.1f | %.1f | %.2f | %zu | %zu | %.3f | %s |\n", r.what.c_str(),
-                    r.image.c_str(), r.oursMs, r.refMs, r.refMs / r.oursMs, r.oursBytes, r.refBytes,
-                    r.refBytes ? double(r.oursBytes) / double(r.refBytes) : NAN, psnr.c_str());
+        // Rows that write no file (the overlay's dimming) have no bytes to compare.
+        const bool sized = r.oursBytes || r.refBytes;
+        std::printf("| %s | %s | %s | %s | %.2f | %s | %s | %s | %s |\n", r.what.c_str(), r.image.c_str(),
+                    milliseconds(r.oursMs).c_str(), milliseconds(r.refMs).c_str(), r.refMs / r.oursMs,
+                    sized ? std::to_string(r.oursBytes).c_str() : "-",
+                    sized ? std::to_string(r.refBytes).c_str() : "-",
+                    number(r.refBytes ? double(r.oursBytes) / double(r.refBytes) : NAN, "%.3f").c_str(),
+                    psnr.c_str());
         std::fflush(stdout);
       }
     }

@@ -31,6 +31,15 @@ void Bitmap::setSize(int width, int height) {
   oldBitmap_ = ::SelectObject(dc_.get(), dib);
 }
 
+void Bitmap::swap(Bitmap& other) noexcept {
+  std::swap(width_, other.width_);
+  std::swap(height_, other.height_);
+  std::swap(dc_, other.dc_);
+  std::swap(dib_, other.dib_);
+  std::swap(oldBitmap_, other.oldBitmap_);
+  std::swap(bits_, other.bits_);
+}
+
 ImageView Bitmap::view() const {
   ::GdiFlush();
   return {bits_, width_, height_, width_ * 4};

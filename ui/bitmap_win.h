@@ -4,6 +4,8 @@
 #include "support/handles_win.h"
 #include "support/image_view.h"
 
+#include <utility>
+
 namespace quorvel::ui {
 
 // A 32-bit top-down DIB section with its own memory DC (the canvas). Capture, encoders and
@@ -17,6 +19,14 @@ class Bitmap {
   }
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
+  // A moved-from bitmap is empty (0 x 0, no drawing surface).
+  Bitmap(Bitmap&& other) noexcept { swap(other); }
+  Bitmap& operator=(Bitmap&& other) noexcept {
+    Bitmap gone(std::move(other));
+    swap(gone);
+    return *this;
+  }
+  void swap(Bitmap& other) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -36,7 +36,7 @@ int Form::scale(int n) const {
 void Form::createHandle(HWND owner) {
   HINSTANCE inst = Application::instance().hinstance();
   ensureWindowClass(style_.className.c_str(), &Form::wndProc, ::LoadIconW(inst, MAKEINTRESOURCEW(1)),
-                    CS_DBLCLKS);
+                    CS_DBLCLKS, style_.cursor);
   brush_.reset(::CreateSolidBrush(style_.background));
   const std::wstring caption = toWide(caption_);
   createWindow(style_.exStyle, style_.className.c_str(), caption.c_str(), style_.style, CW_USEDEFAULT,
@@ -58,6 +58,12 @@ void Form::sizeToClient() {
   const int frameHeight = (window.bottom - window.top) - client.bottom;
   ::SetWindowPos(hwnd_, nullptr, 0, 0, scale(style_.clientWidth) + frameWidth,
                  scale(style_.clientHeight) + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::placeForDpi(const RECT& suggested) {
+  ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  sizeToClient();
 }
 
 UniqueFont Form::makeFont() const {
@@ -139,6 +145,7 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (Control::reflect(msg, wp, lp, result)) return result;
   switch (msg) {
     case WM_ERASEBKGND: {
+      if (!style_.eraseBackground) return 1;
       RECT r;
       ::GetClientRect(hwnd_, &r);
       ::FillRect(reinterpret_cast<HDC>(wp), &r, brush_.get());
@@ -164,9 +171,7 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // The controls hold the old font until the layout has given each the new one; only then
       // may it go.
       UniqueFont oldFont = std::exchange(font_, makeFont());
-      ::SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      sizeToClient();
+      placeForDpi(*r);
       layoutControls();
       ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       return 0;

@@ -17,6 +17,10 @@ struct FormStyle {
   COLORREF background = RGB(255, 255, 255);
   int fontHeight = -12;  // design pixels: Segoe UI 9 pt at 96 dpi
   std::wstring fontFace = L"Segoe UI";
+  const wchar_t* cursor = IDC_ARROW;  // the class's cursor: a system cursor id
+  // False: the background is never erased, for windows that paint every pixel themselves (no
+  // flash of the background colour before the picture).
+  bool eraseBackground = true;
 };
 
 // One top-level window with its own window class. Scales its design pixels to the dpi of the
@@ -54,6 +58,9 @@ class Form : public Component {
   // True: the window is destroyed. False: it stays.
   virtual bool onCloseQuery() { return true; }
   virtual void onDestroy() {}
+  // Places the window for a new dpi; `suggested` is the system's rectangle. The form takes it and
+  // sizes its client area to the design; a form placed in physical pixels keeps its bounds.
+  virtual void placeForDpi(const RECT& suggested);
   void layoutControls();
 
  private:

@@ -9,14 +9,15 @@
 
 namespace quorvel::ui {
 
-void ensureWindowClass(const wchar_t* name, WindowProcedure proc, HICON icon, UINT style) {
+void ensureWindowClass(const wchar_t* name, WindowProcedure proc, HICON icon, UINT style,
+                       const wchar_t* cursor) {
   HINSTANCE inst = Application::instance().hinstance();
   auto wc = sizedStruct<WNDCLASSEXW>();
   if (::GetClassInfoExW(inst, name, &wc)) return;
   wc = sizedStruct<WNDCLASSEXW>();
   wc.lpfnWndProc = proc;
   wc.hInstance = inst;
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hCursor = ::LoadCursorW(nullptr, cursor);
   wc.hIcon = icon;
   wc.style = style;
   wc.lpszClassName = name;

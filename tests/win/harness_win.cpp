@@ -46,6 +46,46 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
   }
 }
 
+namespace {
+// An absolute mouse event at a screen point: 0 ... 65535 over the virtual screen.
+INPUT mouseAt(int x, int y, DWORD flags) {
+  const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>(((x - left) * 65535LL + (width - 1) / 2) / std::max(1, width - 1));
+  in.mi.dy = static_cast<LONG>(((y - top) * 65535LL + (height - 1) / 2) / std::max(1, height - 1));
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  return in;
+}
+// Where the last mouseMoveTo put the pointer. Wine may take the position of a button event from
+// the display's own pointer, which does not always follow SendInput's moves, and may even move
+// the pointer back there: every button event carries this point again.
+POINT lastMouse{0, 0};
+}  // namespace
+
+void mouseMoveTo(int x, int y) {
+  lastMouse = {x, y};
+  INPUT in = mouseAt(x, y, 0);
+  ::SendInput(1, &in, sizeof(in));
+}
+
+void mouseButton(int button, bool down) {
+  static constexpr DWORD kFlags[3][2] = {{MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN},
+                                         {MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN},
+                                         {MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_MIDDLEDOWN}};
+  INPUT in = mouseAt(lastMouse.x, lastMouse.y, kFlags[button][down ? 1 : 0]);
+  ::SendInput(1, &in, sizeof(in));
+}
+
+void pressKey(WORD virtualKey) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = virtualKey;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, in, sizeof(INPUT));
+}
+
 std::wstring testFolder() {
   wchar_t path[MAX_PATH];
   const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -130,6 +130,13 @@ bool pickItem(HWND combo, int index);
 // 1-based position of an item among the selectable ones; a further step enters the submenu.
 bool chooseFromTrayMenu(DWORD pid, std::initializer_list<int> path);
 
+// Input as the user gives it, through SendInput. Screen points are in physical pixels of the
+// virtual screen; buttons are 0 left, 1 right, 2 middle, pressed and released where the last
+// mouseMoveTo put the pointer.
+void mouseMoveTo(int x, int y);
+void mouseButton(int button, bool down);
+void pressKey(WORD virtualKey);  // down and up
+
 // A message box shown by process `pid`: its window, its text, and closing it with a button.
 HWND findMessageBox(DWORD pid);
 std::wstring messageBoxText(HWND box);

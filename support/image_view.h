@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quorvel {
 
@@ -61,5 +62,12 @@ struct WritableImageView {
   }
   operator ImageView() const { return {bgra, width, height, stride}; }
 };
+
+// Copies the pixels of `from` to the top-left of `to`, as many as both have room for.
+inline void copyPixels(const ImageView& from, const WritableImageView& to) {
+  const int w = std::min(from.width, to.width), h = std::min(from.height, to.height);
+  if (w <= 0) return;
+  for (int y = 0; y < h; ++y) std::memcpy(to.row(y), from.row(y), static_cast<std::size_t>(w) * 4);
+}
 
 }  // namespace quorvel

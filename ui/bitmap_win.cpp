@@ -45,4 +45,9 @@ ImageView Bitmap::view() const {
   return {bits_, width_, height_, width_ * 4};
 }
 
+WritableImageView Bitmap::pixels() {
+  ::GdiFlush();
+  return {bits_, width_, height_, width_ * 4};
+}
+
 }  // namespace quorvel::ui

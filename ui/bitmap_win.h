@@ -37,6 +37,8 @@ class Bitmap {
   uint8_t* bits() { return bits_; }
   // Pixels as the portable code sees them; call after GDI drawing is finished (GdiFlush).
   ImageView view() const;
+  // The same pixels to write into; flushes GDI's pending drawing first, as view() does.
+  WritableImageView pixels();
 
  private:
   int width_ = 0, height_ = 0;

@@ -57,5 +57,18 @@ TEST(ImageView, SubViewsShowThePixelsOfTheirRectangle) {
   EXPECT_EQ(whole.sub({20, 20, 30, 30}).width, 0) << "nothing of it lies in the picture";
 }
 
+TEST(ImageView, CopyingTakesWhatBothHaveRoomFor) {
+  std::vector<uint8_t> from(5 * 4 * 4), to(3 * 6 * 4 + 8, 0xCC);
+  for (std::size_t i = 0; i < from.size(); ++i) from[i] = uint8_t(i);
+  const ImageView source{from.data(), 5, 4, 5 * 4};
+  const WritableImageView target{to.data(), 3, 6, 3 * 4};
+  copyPixels(source.sub({1, 1, 5, 4}), target);  // 4 x 3 into 3 x 6: 3 x 3 copied
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 12; ++x)
+      EXPECT_EQ(to[std::size_t(y) * 12 + x], y < 3 ? from[std::size_t(y + 1) * 20 + 4 + x] : 0xCC)
+          << "row " << y << ", byte " << x;
+  for (std::size_t i = 72; i < to.size(); ++i) EXPECT_EQ(to[i], 0xCC) << "past the picture";
+}
+
 }  // namespace
 }  // namespace quorvel

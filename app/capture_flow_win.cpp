@@ -5,6 +5,7 @@
 #include "app/capture_rules.h"
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
+#include "capture/frm_drag_win.h"
 #include "output/save_win.h"
 #include "support/error.h"
 #include "support/handles_win.h"
@@ -36,10 +37,17 @@ void TFrmQuorvel::CaptureStart() {
   std::unique_ptr<ui::Bitmap> bitmap;
   RECT rect{};
   try {
-    if (mode == cmColorPicker)
+    if (mode == cmDrag) {
+      if (!CaptureDrag(bitmap, rect)) {  // cancelled: nothing to say, nothing to deliver
+        FStatus = stIdle;
+        return;
+      }
+      if (ChkSound2->checked) PlayCaptureSound();  // the moment the area was chosen
+    } else if (mode == cmColorPicker) {
       CaptureColor();
-    else if (mode != cmDrag)
+    } else {
       Capture(bitmap, rect);
+    }
   } catch (const std::exception& e) {
     ShowCaptureFailure(e.what());
     bitmap.reset();
@@ -74,6 +82,18 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
     default:
       break;
   }
+}
+
+bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
+  TFrmDrag& drag = add<TFrmDrag>();
+  struct Free {
+    TFrmQuorvel& owner;
+    TFrmDrag& drag;
+    ~Free() { owner.destroyOwned(&drag); }
+  } free{*this, drag};
+  drag.Capture(bitmap, rect);
+  drag.ShowModal();
+  return bitmap != nullptr;
 }
 
 void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT&) {

@@ -37,6 +37,8 @@ class TFrmQuorvel : public ui::Form {
   void Start();
   void CaptureStart();
   void Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
+  // The drag overlay, modal: false when the user cancelled.
+  bool CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
   void CaptureColor();
   std::wstring NewFilename(const std::wstring& ext);
 

@@ -1,0 +1,366 @@
+// The drag mode end to end: the real quorvel.exe freezes a screen covered with a known pattern, the
+// test drags with SendInput, and checks what the overlay shows and what lands in the file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "capture/dim.h"
+#include "harness_win.h"
+
+namespace qvtest {
+namespace {
+
+RECT virtualScreen() {
+  const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {x, y, x + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), y + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+uint32_t dimmedColor(uint32_t c) {
+  using quorvel::dim::dimmed;
+  return uint32_t(dimmed(uint8_t(c >> 16))) << 16 | uint32_t(dimmed(uint8_t(c >> 8))) << 8 |
+         dimmed(uint8_t(c));
+}
+
+// The rectangle a drag between two screen points selects: the far point's column and row outside.
+RECT spanned(POINT a, POINT b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+std::string str(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+bool inside(const RECT& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// A topmost window of one colour, which the test can change and push above other topmost windows.
+class ColourWindow {
+ public:
+  ColourWindow(const RECT& r, uint32_t colour) : colour_(colour) {
+    HINSTANCE inst = ::GetModuleHandleW(nullptr);
+    auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
+    if (!::GetClassInfoExW(inst, L"QvTestColour", &wc)) {
+      wc = quorvel::sizedStruct<WNDCLASSEXW>();
+      wc.lpfnWndProc = &ColourWindow::wndProc;
+      wc.hInstance = inst;
+      wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+      wc.lpszClassName = L"QvTestColour";
+      ::RegisterClassExW(&wc);
+    }
+    hwnd_ =
+        ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestColour", L"", WS_POPUP,
+                          r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, this);
+    ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd_);
+  }
+  ~ColourWindow() { ::DestroyWindow(hwnd_); }
+  ColourWindow(const ColourWindow&) = delete;
+  ColourWindow& operator=(const ColourWindow&) = delete;
+
+  void setColour(uint32_t colour) {
+    colour_ = colour;
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  // Above every topmost window, the way a program that wants to stay on top does it.
+  void pushToTop() const {
+    ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    ::UpdateWindow(hwnd_);
+  }
+
+ private:
+  static LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE)
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    if (msg == WM_PAINT) {
+      auto* self = reinterpret_cast<ColourWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      const quorvel::PaintDc paint(hwnd);
+      const uint32_t c = self->colour_;
+      const quorvel::UniqueBrush brush(::CreateSolidBrush(RGB(c >> 16, c >> 8 & 0xFF, c & 0xFF)));
+      RECT client;
+      ::GetClientRect(hwnd, &client);
+      ::FillRect(paint.get(), &client, brush.get());
+      return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  HWND hwnd_ = nullptr;
+  uint32_t colour_;
+};
+
+// quorvel.exe in drag mode saving PNG files, over a screen that shows the test pattern
+// everywhere.
+class DragOverlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearSettings();
+    setSetting(L"language", std::wstring(L"ko"));
+    setSetting(L"mouse", 0);
+    setSetting(L"sound", 1);
+    setSetting(L"area", 2);    // drag
+    setSetting(L"saveto", 0);  // PNG
+    setSetting(L"path", folder.path());
+    pattern = std::make_unique<PatternWindow>(screen);
+    ASSERT_TRUE(pattern->waitShown());
+    q = std::make_unique<Quorvel>();
+    // The main window came up after the pattern and may cover it: the pattern goes back on top.
+    ::SetWindowPos(pattern->hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(pattern->waitShown());
+  }
+  void TearDown() override {
+    mouseButton(0, false);  // a failed test must not leave the button down
+    endAllInstances();
+  }
+
+  // Triggers a capture and waits for the overlay to show the frozen screen, all of it dimmed.
+  HWND open() {
+    trigger = std::make_unique<AsyncSend>(q->hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
+    HWND overlay = nullptr;
+    const bool opened = waitFor([&] {
+      overlay = windowOfClass(q->pid(), L"TFrmDrag");
+      return overlay && ::IsWindowVisible(overlay);
+    });
+    EXPECT_TRUE(opened) << "no overlay";
+    EXPECT_TRUE(waitForDisplay({})) << "the overlay does not show the frozen screen dimmed: " << lastMismatch;
+    return overlay;
+  }
+
+  bool overlayOpen() const {
+    HWND overlay = windowOfClass(q->pid(), L"TFrmDrag");
+    return overlay && ::IsWindowVisible(overlay);
+  }
+
+  // The screen shows the pattern at full brightness inside `selection` (screen coordinates) and
+  // dimmed everywhere else; lastMismatch says where it does not.
+  bool displayShows(const RECT& selection) {
+    const Image shot = grabScreen(screen);
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x) {
+        const int sx = screen.left + x, sy = screen.top + y;
+        const uint32_t frozen = PatternWindow::colorAt(sx, sy);
+        const uint32_t expected = inside(selection, sx, sy) ? frozen : dimmedColor(frozen);
+        if (shot.pixel(x, y) != expected) {
+          char text[120];
+          std::snprintf(text, sizeof text, "(%d, %d) is 0x%06X, expected 0x%06X", sx, sy, shot.pixel(x, y),
+                        expected);
+          lastMismatch = text;
+          return false;
+        }
+      }
+    return true;
+  }
+  bool waitForDisplay(const RECT& selection) {
+    return waitFor([&] { return displayShows(selection); });
+  }
+
+  // Presses the left button at `from` and moves to `to`, waiting until the overlay shows the
+  // selection; releasing is left to the caller.
+  void pressAndMove(POINT from, POINT to, int button = 0) {
+    mouseMoveTo(from.x, from.y);
+    mouseButton(button, true);
+    mouseMoveTo((from.x + to.x) / 2, (from.y + to.y) / 2);
+    mouseMoveTo(to.x, to.y);
+  }
+  void drag(POINT from, POINT to) {
+    pressAndMove(from, to);
+    EXPECT_TRUE(waitForDisplay(spanned(from, to))) << lastMismatch;
+    mouseButton(0, false);
+  }
+
+  // Waits for the trigger to come back (the overlay has closed and the capture is delivered).
+  bool finished() {
+    return waitFor([&] { return trigger && trigger->done(); });
+  }
+
+  // The first pixel of a saved file that is not the pattern of `selection`; empty when all are.
+  std::string fileMismatch(const std::wstring& name, const RECT& selection) {
+    Image png;
+    if (!decodeImage(folder.path() + L"\\" + name, png)) return "the file does not decode";
+    if (png.width != selection.right - selection.left || png.height != selection.bottom - selection.top)
+      return "the file is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+             ", the selection " + str(selection);
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x)
+        if (png.pixel(x, y) != PatternWindow::colorAt(selection.left + x, selection.top + y))
+          return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+    return "";
+  }
+
+  TempFolder folder;
+  const RECT screen = virtualScreen();
+  std::unique_ptr<PatternWindow> pattern;
+  std::unique_ptr<Quorvel> q;
+  std::unique_ptr<AsyncSend> trigger;
+  std::string lastMismatch;
+};
+
+TEST_F(DragOverlay, EveryDirectionOfADragSavesTheFrozenPixelsOfTheSelection) {
+  const POINT a{screen.left + 140, screen.top + 90}, b{screen.left + 517, screen.top + 333};
+  struct Row {
+    const char* name;
+    POINT from, to;
+  } rows[] = {
+      {"down and to the right", a, b},
+      {"up and to the left", b, a},
+      {"down and to the left", {b.x, a.y}, {a.x, b.y}},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    open();
+    drag(r.from, r.to);
+    ASSERT_TRUE(finished());
+    const std::wstring name = L"Q-00" + std::to_wstring(++n) + L".png";
+    ASSERT_EQ(folder.files().size(), std::size_t(n));
+    EXPECT_EQ(fileMismatch(name, spanned(a, b)), "");
+    EXPECT_EQ(findMessageBox(q->pid()), nullptr);
+  }
+}
+
+TEST_F(DragOverlay, OutsideTheSelectionTheOverlayShowsTheFrozenScreenDimmed) {
+  open();
+  const POINT from{screen.left + 300, screen.top + 200}, to{screen.left + 700, screen.top + 450};
+  pressAndMove(from, to);
+  EXPECT_TRUE(waitForDisplay(spanned(from, to))) << lastMismatch;
+  // Back over the press point and beyond it: the picture follows, dimming what it left.
+  const POINT back{screen.left + 200, screen.top + 120};
+  mouseMoveTo(back.x, back.y);
+  EXPECT_TRUE(waitForDisplay(spanned(from, back))) << lastMismatch;
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(folder.files().empty());
+}
+
+TEST_F(DragOverlay, ClicksAndStraightDragsKeepTheOverlayOpen) {
+  open();
+  const POINT p{screen.left + 250, screen.top + 250};
+  struct Row {
+    const char* name;
+    POINT to;
+  } rows[] = {
+      {"a click", p},
+      {"straight across", {p.x + 200, p.y}},
+      {"straight down", {p.x, p.y + 150}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    pressAndMove(p, r.to);
+    mouseButton(0, false);
+    // Whatever the release did has been done once the overlay answers the next press.
+    const POINT probe{p.x + 7, p.y + 5};
+    pressAndMove(p, probe);
+    ASSERT_TRUE(waitForDisplay(spanned(p, probe))) << lastMismatch;
+    mouseMoveTo(r.to.x, r.to.y);  // released on the line again
+    ASSERT_TRUE(waitForDisplay({})) << lastMismatch;
+    mouseButton(0, false);
+    EXPECT_TRUE(overlayOpen());
+    EXPECT_TRUE(folder.files().empty());
+  }
+  // A real drag still ends it.
+  const POINT end{p.x + 120, p.y + 80};
+  drag(p, end);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(p, end)), "");
+}
+
+TEST_F(DragOverlay, EscapeMidDragSavesNothingAndTheNextTriggerWorks) {
+  open();
+  const POINT from{screen.left + 100, screen.top + 100}, to{screen.left + 400, screen.top + 300};
+  pressAndMove(from, to);
+  ASSERT_TRUE(waitForDisplay(spanned(from, to))) << lastMismatch;
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(finished()) << "Escape closes the overlay";
+  mouseButton(0, false);
+  EXPECT_FALSE(overlayOpen());
+  EXPECT_TRUE(folder.files().empty());
+  EXPECT_EQ(findMessageBox(q->pid()), nullptr) << "a cancel is silent";
+  EXPECT_EQ(trigger->result(), 1);
+
+  open();
+  drag(from, to);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(from, to)), "");
+}
+
+TEST_F(DragOverlay, ClosingTheOverlayAnyOtherWayCancelsToo) {
+  // The system close key, for one: nothing is saved and nothing fails.
+  HWND overlay = open();
+  ::PostMessageW(overlay, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(folder.files().empty());
+  EXPECT_EQ(findMessageBox(q->pid()), nullptr) << "no failure for an empty picture";
+
+  open();
+  const POINT from{screen.left + 50, screen.top + 60}, to{screen.left + 90, screen.top + 100};
+  drag(from, to);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(from, to)), "");
+}
+
+TEST_F(DragOverlay, AnotherProgramBecomingActiveCancels) {
+  open();
+  const POINT from{screen.left + 100, screen.top + 100}, to{screen.left + 300, screen.top + 200};
+  pressAndMove(from, to);
+  ASSERT_TRUE(waitForDisplay(spanned(from, to))) << lastMismatch;
+  // The test program's own window becomes the active one, as after Alt+Tab.
+  HWND other = ::CreateWindowExW(0, L"Static", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SetForegroundWindow(other);
+  EXPECT_TRUE(finished()) << "the overlay is still open";
+  mouseButton(0, false);
+  ::DestroyWindow(other);
+  EXPECT_TRUE(folder.files().empty());
+  EXPECT_EQ(findMessageBox(q->pid()), nullptr);
+}
+
+TEST_F(DragOverlay, AWindowThatChangesDuringTheDragDoesNotChangeTheResult) {
+  const RECT changing{screen.left + 300, screen.top + 200, screen.left + 500, screen.top + 320};
+  const POINT from{screen.left + 200, screen.top + 150}, to{screen.left + 640, screen.top + 400};
+  open();
+  pressAndMove(from, to);
+  ASSERT_TRUE(waitForDisplay(spanned(from, to))) << lastMismatch;
+  // A window that appears and keeps itself above every other one, and then changes, while the
+  // button is still down: the screen shows it, the frozen copy does not.
+  ColourWindow window(changing, 0x10E040);
+  const RECT probe{changing.left + 10, changing.top + 10, changing.left + 11, changing.top + 11};
+  ASSERT_TRUE(waitFor([&] {
+    window.pushToTop();
+    return grabScreen(probe).pixel(0, 0) == 0x10E040;
+  })) << "the window never showed";
+  window.setColour(0xE04010);
+  ASSERT_TRUE(waitFor([&] {
+    window.pushToTop();
+    return grabScreen(probe).pixel(0, 0) == 0xE04010;
+  })) << "the window never changed";
+  window.pushToTop();
+  mouseButton(0, false);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(from, to)), "")
+      << "the file holds what the screen was at opening";
+}
+
+TEST_F(DragOverlay, RightAndMiddleButtonsDoNothing) {
+  open();
+  const POINT a{screen.left + 100, screen.top + 100}, b{screen.left + 400, screen.top + 300};
+  for (int button : {1, 2}) {
+    SCOPED_TRACE(button == 1 ? "right" : "middle");
+    pressAndMove(a, b, button);
+    mouseButton(button, false);
+  }
+  // The overlay heard those before this press: had either selected or closed, this would show.
+  const POINT c{screen.left + 420, screen.top + 310}, d{screen.left + 500, screen.top + 360};
+  pressAndMove(c, d);
+  ASSERT_TRUE(waitForDisplay(spanned(c, d))) << lastMismatch;
+  EXPECT_TRUE(folder.files().empty());
+  mouseButton(0, false);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"});
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(c, d)), "");
+}
+
+}  // namespace
+}  // namespace qvtest

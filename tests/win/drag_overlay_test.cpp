@@ -2,7 +2,9 @@
 // test drags with SendInput, and checks what the overlay shows and what lands in the file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/dim.h"
@@ -154,16 +156,30 @@ class DragOverlay : public ::testing::Test {
     return true;
   }
   bool waitForDisplay(const RECT& selection) {
-    return waitFor([&] { return displayShows(selection); });
+    auto said = std::chrono::steady_clock::now();
+    return waitFor([&] {
+      if (displayShows(selection)) return true;
+      // Wine now and then hands a window a stale pointer position after a SendInput move (the
+      // X pointer's, which lags behind): the last move is said again until it shows.
+      if (pointer && std::chrono::steady_clock::now() - said > 300ms) {
+        mouseMoveTo(pointer->x, pointer->y);
+        said = std::chrono::steady_clock::now();
+      }
+      return false;
+    });
+  }
+  void moveTo(POINT p) {
+    pointer = p;
+    mouseMoveTo(p.x, p.y);
   }
 
   // Presses the left button at `from` and moves to `to`, waiting until the overlay shows the
   // selection; releasing is left to the caller.
   void pressAndMove(POINT from, POINT to, int button = 0) {
-    mouseMoveTo(from.x, from.y);
+    moveTo(from);
     mouseButton(button, true);
-    mouseMoveTo((from.x + to.x) / 2, (from.y + to.y) / 2);
-    mouseMoveTo(to.x, to.y);
+    moveTo({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    moveTo(to);
   }
   void drag(POINT from, POINT to) {
     pressAndMove(from, to);
@@ -196,6 +212,7 @@ class DragOverlay : public ::testing::Test {
   std::unique_ptr<Quorvel> q;
   std::unique_ptr<AsyncSend> trigger;
   std::string lastMismatch;
+  std::optional<POINT> pointer;  // where the last move went
 };
 
 TEST_F(DragOverlay, EveryDirectionOfADragSavesTheFrozenPixelsOfTheSelection) {
@@ -228,7 +245,7 @@ TEST_F(DragOverlay, OutsideTheSelectionTheOverlayShowsTheFrozenScreenDimmed) {
   EXPECT_TRUE(waitForDisplay(spanned(from, to))) << lastMismatch;
   // Back over the press point and beyond it: the picture follows, dimming what it left.
   const POINT back{screen.left + 200, screen.top + 120};
-  mouseMoveTo(back.x, back.y);
+  moveTo(back);
   EXPECT_TRUE(waitForDisplay(spanned(from, back))) << lastMismatch;
   pressKey(VK_ESCAPE);
   ASSERT_TRUE(finished());
@@ -254,7 +271,7 @@ TEST_F(DragOverlay, ClicksAndStraightDragsKeepTheOverlayOpen) {
     const POINT probe{p.x + 7, p.y + 5};
     pressAndMove(p, probe);
     ASSERT_TRUE(waitForDisplay(spanned(p, probe))) << lastMismatch;
-    mouseMoveTo(r.to.x, r.to.y);  // released on the line again
+    moveTo(r.to);  // released on the line again
     ASSERT_TRUE(waitForDisplay({})) << lastMismatch;
     mouseButton(0, false);
     EXPECT_TRUE(overlayOpen());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture/capture_win.h"
+#include "capture/frm_line_win.h"
 #include "ui/bitmap_win.h"
 #include "ui/button_win.h"
 #include "ui/card_panel_win.h"
@@ -135,6 +136,8 @@ class TFrmQuorvel : public ui::Form {
   // start-up (whose steps may answer sent messages meanwhile) and again from the tear-down on.
   bool FReady = false;
   ui::NotifyIcon* TrayIcon = nullptr;
+  // The window highlight while the window-control mode is chosen.
+  TFrmLine* FrmLine = nullptr;
   TFrmHotKey* HotKeyForm = nullptr;
   std::wstring SavePath;
   std::wstring Language;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "record/ffmpeg_command.h"
 #include "record/process_runner_win.h"
 #include "support/strings.h"
 #include "ui/application_win.h"
@@ -117,6 +118,50 @@ TEST(ProcessRunner, NoChildOutlivesItsRunnerOrItsProgram) {
   ASSERT_TRUE(p);
   ASSERT_TRUE(::TerminateProcess(p.get(), 9));
   EXPECT_TRUE(processEnds(grandchild, 5s));
+}
+
+// The real encoder, run with the recorder's own command line for a whole monitor: its progress
+// lines carry the elapsed time, "q" on its input ends it, and the file it leaves is complete.
+TEST(ProcessRunner, TheEncoderRecordsTheMonitorAndFinishesTheFileOnQ) {
+  const std::wstring ffmpeg = testFolder() + L"encoder\\ffmpeg.exe";
+  if (::GetFileAttributesW(ffmpeg.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no ffmpeg.exe in the build's encoder folder: scripts/setup fetches it";
+  initApplication();
+  TempFolder folder;
+  quorvel::RecordingRequest request;
+  request.width = 320;
+  request.height = 240;
+  request.output = quorvel::fromWide(folder.path() + L"\\Q-001.mp4");
+  Recorded r;
+  std::string lastTime;
+  ProcessRunner::Handlers h = r.handlers();
+  h.line = [&](const std::wstring& line, bool) {
+    if (auto t = quorvel::progressTime(quorvel::wideToUtf8(line)); t && *t != "N/A") lastTime = *t;
+  };
+  ProcessRunner encoder(h);
+  ASSERT_TRUE(encoder.start(quorvel::toWide(quorvel::ffmpegCommandLine(quorvel::fromWide(ffmpeg), request))));
+  ASSERT_TRUE(waitFor([&] { return lastTime >= "00:00:01"; }, 60s)) << "progress: " << lastTime;
+  ASSERT_TRUE(encoder.write("q"));
+  ASSERT_TRUE(waitFor([&] { return !encoder.running(); }, 60s));
+  EXPECT_EQ(r.events.back(), "end 0");
+
+  // Read back by the encoder as a decoder: every frame decodes, and the stream is what was asked.
+  Recorded check;
+  std::vector<std::string> lines;
+  ProcessRunner::Handlers c = check.handlers();
+  c.line = [&](const std::wstring& line, bool finished) {
+    if (finished) lines.push_back(quorvel::wideToUtf8(line));
+  };
+  ProcessRunner probe(c);
+  ASSERT_TRUE(
+      probe.start(L"\"" + ffmpeg + L"\" -hide_banner -i \"" + folder.path() + L"\\Q-001.mp4\" -f null -"));
+  ASSERT_TRUE(waitFor([&] { return !probe.running(); }, 60s));
+  EXPECT_EQ(check.events.back(), "end 0");
+  bool stream = false;
+  for (const auto& l : lines)
+    stream |= l.find("h264") != std::string::npos && l.find("yuv420p") != std::string::npos &&
+              l.find("320x240") != std::string::npos;
+  EXPECT_TRUE(stream) << ::testing::PrintToString(lines);
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ void TFrmQuorvel::buildControls() {
   BtnOpenDir->onClick = [this] { BtnOpenDirClick(); };
   LblCopyright->onClick = [this] { LblCopyrightClick(); };
   TmrColor->onTimer = [this] { TmrColorTimer(); };
+  TmrRec->onTimer = [this] { TmrRecTimer(); };
 
   auto menuUp = [this](int button, POINT pt) { FormMouseUp(button, pt); };
   onMouseUp = menuUp;
@@ -312,11 +313,26 @@ void TFrmQuorvel::SaveConfig(const std::wstring& name, const std::wstring& value
 }
 
 void TFrmQuorvel::CloseModeWindows() {
-  // The area frame, the window highlight and the capture browser close here once they exist.
+  // The area frame and the capture browser close here once they exist.
+  if (FrmLine) FrmLine->Close();  // frees itself, and forgets itself here
 }
 
-void TFrmQuorvel::ShowModeWindow(int /*mode*/) {
-  // Mode 1 shows the area frame, 4 a new window highlight, 5 a new capture browser.
+void TFrmQuorvel::ShowModeWindow(int mode) {
+  // Mode 1 shows the area frame and 5 a new capture browser once they exist.
+  if (mode == cmWindowControl) {
+    TFrmLine::Host host;
+    host.mainWindow = handle();
+    host.following = [this] { return ChkArea->itemIndex() == cmWindowControl; };
+    host.closed = [this] { FrmLine = nullptr; };
+    FrmLine = &add<TFrmLine>(std::move(host));
+    FrmLine->Show();
+  }
+}
+
+int TFrmQuorvel::RecordLimitMinutes() const {
+  for (int i = 0; i < 5; ++i)
+    if (ChkRecLimit[i]->checked) return kRecLimits[i];
+  return 0;
 }
 
 void TFrmQuorvel::ChkAreaChange() {
@@ -472,6 +488,7 @@ bool TFrmQuorvel::onCloseQuery() {
 
 void TFrmQuorvel::onDestroy() {
   FReady = false;
+  CloseModeWindows();
   TmrColor->setEnabled(false);
   FCapture.reset();
   if (TrayIcon) TrayIcon->setVisible(false);

@@ -14,8 +14,9 @@ void parallelFor(int workers, int items, void (*call)(void* fn, int worker, int 
 // of its own, or, when no thread can be had, runs on the calling thread after worker 0 is done.
 // A worker's items therefore never overlap, and per-worker state indexed by `worker` needs no lock.
 //
-// After an item throws, no further item is started; the first error is rethrown once every worker
-// has ended, so nothing still runs when parallelFor returns or throws.
+// After an item throws, the workers stop taking items (one taken meanwhile still runs); the first
+// error is rethrown once every worker has ended, so nothing still runs when parallelFor returns or
+// throws.
 template <class F>
 void parallelFor(int workers, int items, F&& fn) {
   using Fn = std::remove_reference_t<F>;

@@ -1,6 +1,7 @@
 #include "output/upload_request.h"
 
 #include <cstdio>
+#include <string>
 
 #include "support/json_unescape.h"
 #include "support/text_between.h"
@@ -29,8 +30,9 @@ std::vector<uint8_t> uploadBody(std::string_view png, const std::string& boundar
   return body;
 }
 
-std::string uploadHeaders(const std::string& host, const std::string& boundary) {
-  return "Host: " + host + ":80\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n";
+std::string uploadHeaders(const std::string& host, int port, const std::string& boundary) {
+  return "Host: " + host + ":" + std::to_string(port) +
+         "\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n";
 }
 
 std::u16string uploadedAddress(int status, std::u16string_view body) {

@@ -12,8 +12,9 @@ namespace quorvel {
 std::string uploadBoundary(uint32_t r1, uint32_t r2);
 // The one-part multipart/form-data body around the PNG bytes, byte for byte.
 std::vector<uint8_t> uploadBody(std::string_view png, const std::string& boundary);
-// The extra request header lines: the host with port 80, then the content type with the boundary.
-std::string uploadHeaders(const std::string& host, const std::string& boundary);
+// The extra request header lines: the host with its port (80 for the service), then the content
+// type with the boundary.
+std::string uploadHeaders(const std::string& host, int port, const std::string& boundary);
 
 // The stored image's address from the service's answer: only a 200 whose body holds
 // "status":"success" (exactly so) gives one, and only an http or https address counts.

@@ -78,7 +78,7 @@ TEST(Upload, TheBodyIsThePngInsideTheMultipartFrame) {
                            "Content-Type: image/png\r\n\r\n" +
                            png + "\r\n--" + boundary + "--\r\n";
   EXPECT_EQ(std::string(body.begin(), body.end()), want);
-  EXPECT_EQ(uploadHeaders("img.example", boundary),
+  EXPECT_EQ(uploadHeaders("img.example", 80, boundary),
             "Host: img.example:80\r\nContent-Type: multipart/form-data; boundary=" + boundary + "\r\n");
 }
 

@@ -9,6 +9,9 @@
 
 #include "harness_win.h"
 #include "record/process_runner_win.h"
+#include "record/recorder_win.h"
+#include "support/gdi_owners_win.h"
+#include "support/handles_win.h"
 #include "support/process_information_win.h"
 #include "support/strings.h"
 #include "ui/application_win.h"
@@ -367,6 +370,78 @@ TEST_F(Recording, AnEncoderThatCannotWriteEndsTheRecordingAndTheWindowIsIdleAgai
       waitFor([&] { return !::IsWindowVisible(time) && ::IsWindowEnabled(pickers(q.hwnd())[0]); }, 60s));
   EXPECT_EQ(windowText(time), L"00:00:00");
   EXPECT_EQ(folder.files(), std::vector<std::wstring>{});
+}
+
+// Whether the system keeps the picture of a layered window that lies off the screen, as desktop
+// composition does: paint one below the screen and read it back through its own device context.
+bool offScreenPicturesKept() {
+  HWND w = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0,
+                             ::GetSystemMetrics(SM_CYSCREEN) + 1, 16, 16, nullptr, nullptr, nullptr, nullptr);
+  ::SetLayeredWindowAttributes(w, 0, 255, LWA_ALPHA);
+  ::ShowWindow(w, SW_SHOWNOACTIVATE);
+  COLORREF seen = 0;
+  {
+    quorvel::WindowDc dc(w);
+    RECT r{0, 0, 16, 16};
+    quorvel::UniqueBrush b(::CreateSolidBrush(RGB(200, 100, 50)));
+    ::FillRect(dc.get(), &r, b.get());
+    seen = ::GetPixel(dc.get(), 8, 8);
+  }
+  ::DestroyWindow(w);
+  return seen == RGB(200, 100, 50);
+}
+
+// A rectangle is painted into the hidden "Virtual_Screen" window, which the encoder records by
+// its title: the file has the rectangle's even size and shows what lay there.
+TEST_F(Recording, ARectangleIsRecordedThroughTheVirtualScreenAtItsEvenSize) {
+  if (!nativeToolsPresent()) GTEST_SKIP() << "Debian's ffprobe is not reachable from Wine here";
+  static bool app = false;
+  if (!app) {
+    quorvel::ui::Application::instance().initialize(::GetModuleHandleW(nullptr));
+    app = true;
+  }
+  const RECT area{101, 80, 101 + 301, 80 + 201};  // odd sizes: 300 x 200 (301 -> 300, 201 -> 200)
+  Quarters quarters(area);
+  quorvel::WindowDc screen(nullptr);
+  quorvel::TRecorder recorder;
+  recorder.FFMpeg = encoder.path;
+  recorder.Output = folder.path() + L"\\area.mp4";
+  int paints = 0;
+  recorder.Start(
+      [&](HDC canvas, const RECT& r) {
+        ++paints;
+        ::BitBlt(canvas, 0, 0, r.right - r.left, r.bottom - r.top, screen.get(), r.left, r.top, SRCCOPY);
+      },
+      [&] { return area; });
+  RECT v{};
+  ::GetWindowRect(recorder.VirtualScreen(), &v);
+  EXPECT_EQ(v.right - v.left, 300);
+  EXPECT_EQ(v.bottom - v.top, 200);
+  EXPECT_EQ(v.top, ::GetSystemMetrics(SM_CYSCREEN) + 1) << "just below the primary screen";
+  ASSERT_TRUE(waitFor([&] { return recorder.RecTime() >= "00:00:02"; }, 60s)) << recorder.RecTime();
+  EXPECT_GT(paints, 10) << "painted every 30 ms";
+  recorder.Stop();
+  ASSERT_TRUE(waitFor([&] { return !recorder.IsRunning(); }, 60s));
+
+  const std::string report = nativeProbe(folder.path() + L"\\area.mp4", scratch.path() + L"\\probe.txt");
+  EXPECT_NE(report.find("width=300\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("height=200\n"), std::string::npos) << report;
+  if (!offScreenPicturesKept()) {
+    std::cout << "[ SKIPPED  ] what the frames show: this system keeps no picture of a window off the screen "
+                 "(Wine reads window pixels from the display), so the encoder sees black there\n";
+    return;
+  }
+  const auto frame = nativeFrame(folder.path() + L"\\area.mp4", scratch.path() + L"\\frame.raw", "1",
+                                 std::size_t{300} * 200 * 4);
+  ASSERT_EQ(frame.size(), std::size_t{300} * 200 * 4);
+  for (int i = 0; i < 4; ++i) {
+    const int x = (i % 2 ? 3 : 1) * 300 / 4, y = (i / 2 ? 3 : 1) * 200 / 4;
+    const auto* p = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * 300 + x) * 4]);
+    const COLORREF want = Quarters::at(x, y, 301, 201);
+    EXPECT_NEAR(p[2], GetRValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(p[1], GetGValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(p[0], GetBValue(want), 12) << "quarter " << i;
+  }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   }
 }
 
-void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT&) {
+void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect) {
   switch (destination) {
     case dsPNG:
       BitmapToPNGFile(bitmap, NewFilename(L"png"));
@@ -99,7 +99,10 @@ void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT&) {
     case dsPrinter:
       BitmapToPrinter(bitmap, dpi());
       break;
-    default:  // recording, text, upload and floating arrive with their own features
+    case dsFloating:
+      CaptureFloating(bitmap, rect);
+      break;
+    default:  // recording, text and upload arrive with their own features
       break;
   }
 }

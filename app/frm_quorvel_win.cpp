@@ -232,6 +232,7 @@ void TFrmQuorvel::FormCreate() {
   TrayIcon->setVisible(true);
   // 6. The grabber and the state.
   FCapture = std::make_unique<TCapture>();
+  FloatList.clear();
   FStatus = stIdle;
   FCanClose = false;
   // 7. A hidden start: only the notification-area icon shows, now and after the start-up.
@@ -481,6 +482,7 @@ bool TFrmQuorvel::onCloseQuery() {
 
 void TFrmQuorvel::onDestroy() {
   FReady = false;
+  FloatDelete(nullptr);
   CloseModeWindows();
   TmrColor->setEnabled(false);
   FCapture.reset();

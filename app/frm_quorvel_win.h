@@ -3,9 +3,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/capture_win.h"
 #include "capture/frm_line_win.h"
+#include "output/frm_floating_win.h"
 #include "ui/bitmap_win.h"
 #include "ui/button_win.h"
 #include "ui/card_panel_win.h"
@@ -39,6 +41,11 @@ class TFrmQuorvel : public ui::Form {
   void CaptureStart();
   void Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
   void CaptureColor();
+  // Pins a copy of `bitmap` on the screen over `rect`, where it was taken (a floating window).
+  void CaptureFloating(const ui::Bitmap& bitmap, const RECT& rect);
+  // Deletes `form` from the floating windows, or every one when it is null; each is freed once
+  // the handler running now has returned.
+  void FloatDelete(TFrmFloating* form);
   std::wstring NewFilename(const std::wstring& ext);
 
   void LoadConfig();
@@ -141,6 +148,8 @@ class TFrmQuorvel : public ui::Form {
   TFrmHotKey* HotKeyForm = nullptr;
   std::wstring SavePath;
   std::wstring Language;
+  // The open floating windows, in creation order; owned as components of this window.
+  std::vector<TFrmFloating*> FloatList;
 };
 
 extern TFrmQuorvel* FrmQuorvel;

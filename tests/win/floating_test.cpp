@@ -13,6 +13,8 @@
 
 #include "fake_webp/fake_webp.h"
 #include "harness_win.h"
+#include "output/save_win.h"
+#include "pattern_bitmap_win.h"
 
 namespace qvtest {
 namespace {
@@ -416,7 +418,8 @@ TEST_F(Floating, SaveWritesTheTypeChosenInTheDialogWhateverTheName) {
           << "type " << i + 1 << ": " << std::string(types[i].begin(), types[i].end());
     }
     const std::wstring path = folder.path() + L"\\" + r.name;
-    dialog.save(r.position, path);
+    // The first name goes in bare: the dialog opens in the program's save folder.
+    dialog.save(r.position, &r == &rows[0] ? r.name : path);
     ASSERT_TRUE(dialog.waitGone()) << dialog.controls();
     ASSERT_TRUE(waitFor([&] { return fileExists(path); })) << listing(folder);
     Image img;
@@ -442,6 +445,40 @@ TEST_F(Floating, SaveWritesTheTypeChosenInTheDialogWhateverTheName) {
   ASSERT_TRUE(waitFor([&] { return fileExists(path); }));
   EXPECT_EQ(readFile(path), std::vector<uint8_t>(kFakeWebPPayload, kFakeWebPPayload + kFakeWebPPayloadSize));
   EXPECT_TRUE(::IsWindowVisible(h)) << "the window stays after a save";
+}
+
+TEST_F(Floating, JpegIsSavedAtTheQualityTheMainWindowShows) {
+  {
+    // Whether this system's JPEG encoder heeds the quality at all.
+    quorvel::ui::Bitmap probe(200, 150);
+    paintPattern(probe);
+    const std::wstring high = folder.path() + L"\\probe100.jpg", low = folder.path() + L"\\probe60.jpg";
+    quorvel::BitmapToJPGFile(probe, high, 100);
+    quorvel::BitmapToJPGFile(probe, low, 60);
+    const bool heeded = readFile(high).size() != readFile(low).size();
+    ::DeleteFileW(high.c_str());
+    ::DeleteFileW(low.c_str());
+    if (!heeded) GTEST_SKIP() << "this system's JPEG encoder writes the same file at every quality";
+  }
+  start();
+  HWND h = pin(kFirst);
+  ASSERT_NE(h, nullptr);
+  // JPEG at the quality the main window's JPEG picker shows at the time of the save.
+  const std::vector<HWND> combos = pickers(q->hwnd());
+  ASSERT_GE(combos.size(), 3u);
+  auto jpegSize = [&](int item, const std::wstring& name) -> std::size_t {
+    EXPECT_TRUE(pickItem(combos[2], item));
+    EXPECT_TRUE(choose(h, kSave));
+    SaveDialogDriver dialog;
+    EXPECT_TRUE(dialog.find(q->pid()));
+    const std::wstring path = folder.path() + L"\\" + name;
+    dialog.save(2, path);
+    EXPECT_TRUE(dialog.waitGone());
+    EXPECT_TRUE(waitFor([&] { return fileExists(path); }));
+    return readFile(path).size();
+  };
+  const std::size_t best = jpegSize(0, L"q100.jpg"), least = jpegSize(4, L"q60.jpg");
+  EXPECT_GT(best, least + least / 4) << "quality 100 against 60";
 }
 
 TEST_F(Floating, TheChosenTypeDecidesTheFormatNotTheNamesExtension) {

@@ -21,7 +21,14 @@ void TFrmQuorvel::Start() {
     Info(tr(L"지원하지 않는 캡쳐영역입니다."), MB_ICONINFORMATION);
     return;
   }
-  if (dest == dsMP4) return;  // recording arrives with the recorder
+  if (dest == dsMP4) {
+    // One trigger starts a recording, the next stops it; while one is being set up, nothing.
+    if (FStatus == stIdle)
+      RecordStart();
+    else if (FStatus == stRunning)
+      RecordStop();
+    return;
+  }
   if (FStatus == stIdle) CaptureStart();
 }
 

@@ -160,6 +160,7 @@ void TFrmQuorvel::buildControls() {
   BtnOpenDir->onClick = [this] { BtnOpenDirClick(); };
   LblCopyright->onClick = [this] { LblCopyrightClick(); };
   TmrColor->onTimer = [this] { TmrColorTimer(); };
+  TmrRec->onTimer = [this] { TmrRecTimer(); };
 
   auto menuUp = [this](int button, POINT pt) { FormMouseUp(button, pt); };
   onMouseUp = menuUp;
@@ -329,6 +330,12 @@ void TFrmQuorvel::ShowModeWindow(int mode) {
     FrmLine = &add<TFrmLine>(std::move(host));
     FrmLine->Show();
   }
+}
+
+int TFrmQuorvel::RecordLimitMinutes() const {
+  for (int i = 0; i < 5; ++i)
+    if (ChkRecLimit[i]->checked) return kRecLimits[i];
+  return 0;
 }
 
 void TFrmQuorvel::ChkAreaChange() {

@@ -8,6 +8,7 @@
 #include "capture/frm_area_win.h"
 #include "capture/frm_size_win.h"
 #include "capture/frm_line_win.h"
+#include "record/recorder_win.h"
 #include "ui/bitmap_win.h"
 #include "ui/button_win.h"
 #include "ui/card_panel_win.h"
@@ -48,7 +49,10 @@ class TFrmQuorvel : public ui::Form {
   void SaveConfig(const std::wstring& name, bool value);
   void SaveConfig(const std::wstring& name, const std::wstring& value);
 
-  bool IsRecording() const { return false; }
+  // Recording to MP4: the same trigger starts and stops it.
+  bool IsRecording() const { return static_cast<bool>(FRecorder); }
+  void RecordStart();
+  void RecordStop();
   TStatus status() const { return FStatus; }
   const std::wstring& savePath() const { return SavePath; }
   const std::wstring& language() const { return Language; }
@@ -112,6 +116,13 @@ class TFrmQuorvel : public ui::Form {
   void ChkAreaDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text);
   void LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text);
   void TmrColorTimer();
+  void TmrRecTimer();
+  // The ticked recording limit in minutes; 0 (no limit) when none is ticked.
+  int RecordLimitMinutes() const;
+  // The area frame's interior, the rectangle a recording in the area mode records.
+  RECT AreaInterior() const;
+  // The area frame's recording label; until the frame exists, nothing.
+  void SetAreaRecordingLabel(const std::wstring& text, bool recording);
   void N1Click();
   void N4Click();
   void N5Click();
@@ -134,6 +145,7 @@ class TFrmQuorvel : public ui::Form {
 
   std::wstring FFirstArgument;
   std::unique_ptr<TCapture> FCapture;
+  std::unique_ptr<TRecorder> FRecorder;
   TStatus FStatus = stIdle;
   bool FCanClose = false;
   // Copy-data commands are carried out only once everything they use exists: false through the

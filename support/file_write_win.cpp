@@ -80,4 +80,14 @@ void writeFileReplacing(const std::wstring& path, const void* data, std::size_t 
   if (!renameOver(file.get(), path)) discard(file, ::GetLastError());
 }
 
+void appendToFile(const std::wstring& path, std::string_view bytes) {
+  UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throwLastError("The file could not be opened for appending");
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size())
+    throwLastError("The file could not be appended to");
+}
+
 }  // namespace quorvel

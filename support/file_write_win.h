@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -9,5 +10,9 @@ namespace quorvel {
 // file has a name no other write uses and is removed whenever the write fails; the folder cannot
 // be moved or removed while the write lasts. Throws quorvel::Error with the system's text.
 void writeFileReplacing(const std::wstring& path, const void* data, std::size_t size);
+
+// Appends the bytes to the end of `path`, creating it when missing. Throws quorvel::Error with
+// the system's text.
+void appendToFile(const std::wstring& path, std::string_view bytes);
 
 }  // namespace quorvel

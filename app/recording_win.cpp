@@ -1,0 +1,71 @@
+// Recording to MP4 from the main window: the same trigger starts and stops it, the recording card
+// shows the elapsed time, and the window returns to normal once the encoder has finished.
+#include "app/capture_rules.h"
+#include "app/frm_quorvel_win.h"
+#include "support/module_path_win.h"
+#include "ui/exception_boundary_win.h"
+
+namespace quorvel {
+
+void TFrmQuorvel::RecordStart() {
+  const std::wstring ffmpeg = moduleFolder() + L"ffmpeg.exe";
+  if (::GetFileAttributesW(ffmpeg.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // told when MP4 was chosen
+  FStatus = stBusy;
+  ChkArea->setEnabled(false);
+  PnlMain->setActiveCard(2);
+  SetAreaRecordingLabel(L"[REC] 00:00:00", true);
+  try {
+    FRecorder = std::make_unique<TRecorder>();
+    FRecorder->Audio = ChkAudio->checked;
+    FRecorder->Mouse = ChkMouse->checked;
+    FRecorder->Logging = ChkLog->checked;
+    FRecorder->FFMpeg = ffmpeg;
+    FRecorder->LimitMinutes = RecordLimitMinutes();
+    FRecorder->LogFolder = SavePath;
+    FRecorder->Output = NewFilename(L"mp4");
+    if (ChkArea->itemIndex() == cmArea) {
+      FCapture->SetShowCursor(ChkMouse->checked);
+      FRecorder->Start([this](HDC canvas, const RECT& r) { FCapture->Capture(canvas, r); },
+                       [this] { return AreaInterior(); });
+    } else {
+      FRecorder->Start();
+    }
+  } catch (...) {
+    // Never left half started: back to idle, and the reason is shown.
+    FRecorder.reset();
+    TmrRecTimer();
+    throw;
+  }
+  TmrRec->setEnabled(true);
+  FStatus = stRunning;
+}
+
+void TFrmQuorvel::RecordStop() {
+  if (FRecorder) FRecorder->Stop();
+}
+
+void TFrmQuorvel::TmrRecTimer() {
+  if (FRecorder && FRecorder->IsRunning()) {
+    const std::wstring time = utf8ToWide(FRecorder->RecTime().substr(0, 8));
+    LvlRecTime->setCaption(fromWide(time));
+    SetAreaRecordingLabel(L"[REC] " + time, true);
+    return;
+  }
+  TmrRec->setEnabled(false);
+  FRecorder.reset();
+  ChkArea->setEnabled(true);
+  PnlMain->setActiveCard(0);
+  LvlRecTime->setCaption(u"00:00:00");
+  SetAreaRecordingLabel(L"[REC] 00:00:00", false);
+  FStatus = stIdle;
+}
+
+RECT TFrmQuorvel::AreaInterior() const {
+  return RECT{};  // the area frame's interior, once the frame exists
+}
+
+void TFrmQuorvel::SetAreaRecordingLabel(const std::wstring&, bool) {
+  // The area frame's "[REC]" label, once the frame exists.
+}
+
+}  // namespace quorvel

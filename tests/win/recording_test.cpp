@@ -1,0 +1,277 @@
+// Recording to MP4 with the real encoder beside the program: one trigger starts, the next stops,
+// the recording card counts the time meanwhile, and the file is complete.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "harness_win.h"
+#include "record/process_runner_win.h"
+#include "support/process_information_win.h"
+#include "support/strings.h"
+#include "ui/application_win.h"
+
+namespace qvtest {
+namespace {
+
+constexpr int kMP4 = 5;
+
+// The real ffmpeg.exe beside quorvel.exe for the length of a test.
+struct RealEncoder {
+  std::wstring cached = testFolder() + L"encoder\\ffmpeg.exe";
+  std::wstring path = programPath(L"ffmpeg.exe");
+  bool present = false;
+  RealEncoder() {
+    present = ::GetFileAttributesW(cached.c_str()) != INVALID_FILE_ATTRIBUTES &&
+              ::CopyFileW(cached.c_str(), path.c_str(), FALSE);
+  }
+  ~RealEncoder() { ::DeleteFileW(path.c_str()); }
+};
+
+// The encoder's own report on a file: its stream line, and whether every frame decoded.
+struct Probe {
+  std::string stream;
+  bool clean = false;
+};
+Probe probe(const std::wstring& encoder, const std::wstring& file) {
+  static bool app = false;
+  if (!app) {
+    quorvel::ui::Application::instance().initialize(::GetModuleHandleW(nullptr));
+    app = true;
+  }
+  Probe p;
+  bool ended = false;
+  DWORD code = 1;
+  std::vector<std::string> errors;
+  quorvel::ProcessRunner::Handlers h;
+  h.line = [&](const std::wstring& line, bool finished) {
+    const std::string l = quorvel::wideToUtf8(line);
+    if (finished && p.stream.empty() && l.find("Stream #0:0") != std::string::npos)
+      p.stream = l;  // the input
+  };
+  h.ended = [&](DWORD c) {
+    ended = true;
+    code = c;
+  };
+  quorvel::ProcessRunner runner(h);
+  runner.start(L"\"" + encoder + L"\" -hide_banner -v info -xerror -i \"" + file + L"\" -f null -");
+  waitFor([&] { return ended; }, 60s);
+  p.clean = ended && code == 0;
+  return p;
+}
+
+// Debian's own ffmpeg and ffprobe, run natively (Wine starts Unix programs too), read the
+// recordings back: an oracle independent of the encoder that wrote them.
+std::string unixPath(const std::wstring& windowsPath) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  char* p = toUnix(windowsPath.c_str());
+  if (!p) return {};
+  std::string s(p);
+  ::HeapFree(::GetProcessHeap(), 0, p);
+  return s;
+}
+
+// Starts a Unix program. Wine does not follow it as a process (its handle is signalled at once),
+// so the callers wait for what it writes.
+bool runNative(const std::wstring& program, const std::wstring& args) {
+  std::wstring line = program + L" " + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  quorvel::ProcessInformation pi;
+  return ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                          pi.receive());
+}
+
+std::string readAll(const std::wstring& path) {
+  std::string bytes;
+  if (HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+      h != INVALID_HANDLE_VALUE) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got) bytes.append(buffer, got);
+    ::CloseHandle(h);
+  }
+  return bytes;
+}
+
+bool nativeToolsPresent() {
+  return !unixPath(L"C:\\").empty() &&
+         ::GetFileAttributesW(L"Z:\\usr\\bin\\ffprobe") != INVALID_FILE_ATTRIBUTES;
+}
+
+// ffprobe's key=value report on a file's video stream and duration.
+std::string nativeProbe(const std::wstring& file, const std::wstring& report) {
+  ::DeleteFileW(report.c_str());
+  const std::wstring args =
+      L"-v error -count_frames -select_streams v:0 -show_entries "
+      L"stream=codec_name,width,height,pix_fmt,nb_read_frames:format=duration "
+      L"-of default=nw=1 -o \"" +
+      quorvel::utf8ToWide(unixPath(report)) + L"\" \"" + quorvel::utf8ToWide(unixPath(file)) + L"\"";
+  std::string text;
+  if (runNative(L"Z:\\usr\\bin\\ffprobe", args))
+    waitFor([&] { return (text = readAll(report)).find("duration=") != std::string::npos; }, 60s);
+  return text;
+}
+
+// One frame, `at` seconds in, as top-down BGRA bytes.
+std::string nativeFrame(const std::wstring& file, const std::wstring& raw, const char* at, std::size_t size) {
+  ::DeleteFileW(raw.c_str());
+  runNative(L"Z:\\usr\\bin\\ffmpeg",
+            L"-v error -y -ss " + quorvel::utf8ToWide(at) + L" -i \"" + quorvel::utf8ToWide(unixPath(file)) +
+                L"\" -frames:v 1 -f rawvideo -pix_fmt bgra \"" + quorvel::utf8ToWide(unixPath(raw)) + L"\"");
+  std::string bytes;
+  waitFor([&] { return (bytes = readAll(raw)).size() >= size; }, 60s);
+  return bytes;
+}
+
+// Four solid quarters over a rectangle of the screen, topmost: what a recording must show.
+class Quarters {
+ public:
+  static constexpr COLORREF kColors[4] = {RGB(220, 30, 30), RGB(30, 200, 40), RGB(40, 60, 230),
+                                          RGB(240, 240, 240)};
+  explicit Quarters(const RECT& r) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Quarters::proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QvTestQuarters";
+    ::RegisterClassW(&wc);
+    hwnd_ = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestQuarters", L"",
+                              WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+    ::UpdateWindow(hwnd_);
+  }
+  ~Quarters() { ::DestroyWindow(hwnd_); }
+  // The colour of the quarter that holds (x, y) of a w x h picture.
+  static COLORREF at(int x, int y, int w, int h) {
+    return kColors[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+  }
+
+ private:
+  static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(h, &ps);
+      RECT c;
+      ::GetClientRect(h, &c);
+      for (int i = 0; i < 4; ++i) {
+        RECT q{i % 2 ? c.right / 2 : 0, i / 2 ? c.bottom / 2 : 0, i % 2 ? c.right : c.right / 2,
+               i / 2 ? c.bottom : c.bottom / 2};
+        HBRUSH b = ::CreateSolidBrush(kColors[i]);
+        ::FillRect(dc, &q, b);
+        ::DeleteObject(b);
+      }
+      ::EndPaint(h, &ps);
+      return 0;
+    }
+    return ::DefWindowProcW(h, msg, wp, lp);
+  }
+  HWND hwnd_;
+};
+
+class Recording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!encoder.present)
+      GTEST_SKIP() << "no ffmpeg.exe in the build's encoder folder: scripts/setup fetches it";
+    clearSettings();
+    setSetting(L"language", std::wstring(L"ko"));
+    setSetting(L"path", folder.path());
+    setSetting(L"sound", 0);
+  }
+  void TearDown() override { endAllInstances(); }
+  RealEncoder encoder;
+  TempFolder folder;
+  TempFolder scratch;  // what the checks write
+};
+
+TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
+  Quorvel q;
+  const auto combos = pickers(q.hwnd());
+  ASSERT_TRUE(pickItem(combos[1], kMP4));
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  EXPECT_FALSE(::IsWindowVisible(time)) << "the recording card shows only while recording";
+
+  Quarters quarters(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+  mouseMoveTo(5, 5);  // the pointer out of the quarters' middles
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(::IsWindowVisible(time));
+  EXPECT_FALSE(::IsWindowEnabled(combos[0])) << "the mode cannot change while recording";
+  ASSERT_TRUE(
+      waitFor([&] { return windowText(time) >= L"00:00:01" && windowText(time) != L"00:00:00.00"; }, 60s))
+      << quorvel::wideToUtf8(windowText(time));
+  EXPECT_EQ(windowText(time).size(), 8u) << "hours, minutes and seconds";
+
+  // Quitting while recording is refused, and the recording goes on.
+  AsyncSend quit(q.hwnd(), WM_USER, 2);
+  EXPECT_EQ(takeMessageBox(q.pid()), L"녹화중입니다.");
+  ASSERT_TRUE(waitFor([&] { return quit.done(); }));
+  EXPECT_TRUE(::IsWindow(q.hwnd()));
+
+  const double recordedSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);  // the same trigger stops it
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 60s));
+  EXPECT_EQ(windowText(time), L"00:00:00");
+  EXPECT_TRUE(::IsWindowEnabled(combos[0]));
+  ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.mp4"});
+
+  const Probe p = probe(encoder.path, folder.path() + L"\\Q-001.mp4");
+  EXPECT_TRUE(p.clean) << "every frame decodes";
+  EXPECT_NE(p.stream.find("h264"), std::string::npos) << p.stream;
+  EXPECT_NE(p.stream.find("yuv420p"), std::string::npos) << p.stream;
+  // The monitor under the pointer: the whole screen here.
+  const std::string size =
+      std::to_string(::GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(::GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_NE(p.stream.find(size), std::string::npos) << p.stream;
+
+  if (!nativeToolsPresent()) {
+    std::cout << "[ SKIPPED  ] the native read-back: Debian's ffprobe is not reachable from Wine here\n";
+  } else {
+    const std::string report = nativeProbe(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\probe.txt");
+    EXPECT_NE(report.find("codec_name=h264"), std::string::npos) << report;
+    EXPECT_NE(report.find("pix_fmt=yuv420p"), std::string::npos) << report;
+    EXPECT_NE(report.find("width=" + std::to_string(::GetSystemMetrics(SM_CXSCREEN))), std::string::npos)
+        << report;
+    const auto at = report.find("duration=");
+    ASSERT_NE(at, std::string::npos) << report;
+    const double duration = std::stod(report.substr(at + 9));
+    EXPECT_GE(duration, recordedSeconds - 1.0) << report;
+    EXPECT_LE(duration, recordedSeconds + 3.0) << report;
+    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    const auto frame = nativeFrame(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\frame.raw", "1",
+                                   static_cast<std::size_t>(w) * h * 4);
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(w) * h * 4);
+    // The middle of each quarter, away from the edges that the encoder's blocks soften.
+    for (int i = 0; i < 4; ++i) {
+      const int x = (i % 2 ? 3 : 1) * w / 4, y = (i / 2 ? 3 : 1) * h / 4;
+      const auto* p = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * w + x) * 4]);
+      const COLORREF want = Quarters::at(x, y, w, h);
+      EXPECT_NEAR(p[2], GetRValue(want), 12) << "quarter " << i;
+      EXPECT_NEAR(p[1], GetGValue(want), 12) << "quarter " << i;
+      EXPECT_NEAR(p[0], GetBValue(want), 12) << "quarter " << i;
+    }
+  }
+
+  // And a second recording gets the next name.
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return windowText(time) >= L"00:00:00" && windowText(time).size() == 8u && ::IsWindowVisible(time) &&
+               windowText(time) != L"00:00:00";
+      },
+      60s));
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 60s));
+  EXPECT_EQ(folder.files(), (std::vector<std::wstring>{L"Q-001.mp4", L"Q-002.mp4"}));
+}
+
+}  // namespace
+}  // namespace qvtest

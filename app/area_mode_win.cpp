@@ -10,8 +10,7 @@ void TFrmQuorvel::CreateAreaForms() {
   FrmSize->FormCreate(ui::Application::instance().handle());
   TFrmArea::Host host;
   host.isRecording = [this] { return IsRecording(); };
-  // Recording arrives with the recorder; until then nothing records and nothing needs stopping.
-  host.recordStop = {};
+  host.recordStop = [this] { RecordStop(); };
   host.chooseFullScreen = [this] {
     ChkArea->setItemIndex(cmFullScreen);  // without the change handler
     SaveConfig(L"area", static_cast<int>(cmFullScreen));

@@ -77,10 +77,6 @@ std::u16string sizeCaption(int width, int height) {
   return std::u16string(s.begin(), s.end());
 }
 
-std::u16string recordingCaption(std::u16string_view runningTime) {
-  return u"[REC] " + std::u16string(runningTime.substr(0, 8));
-}
-
 int closeGlyphSize(int scaledSide) {
   int side = 16;
   for (int s : {24, 32, 48})

@@ -85,8 +85,7 @@ AreaRect defaultArea(int primaryWidth, int primaryHeight);
 
 // "%dx%d", as the size label and the preset menu items show sizes.
 std::u16string sizeCaption(int width, int height);
-// The recording label while recording: "[REC] " and the first 8 characters of the running time.
-std::u16string recordingCaption(std::u16string_view runningTime);
+// The recording label's text while nothing records.
 inline constexpr char16_t kRecordingIdleCaption[] = u"[REC] 00:00:00";
 
 // The close glyph's side for a dpi: the largest of the stored sizes (16, 24, 32, 48) that fits in

@@ -278,16 +278,10 @@ void TFrmArea::BtnCloseClick() {
   Close();
 }
 
-void TFrmArea::ShowRecordTime(const std::u16string& runningTime) {
-  LvlRecTime->setColor(kYellow);
-  LvlRecTime->setBold(true);
-  LvlRecTime->setCaption(recordingCaption(runningTime));
-}
-
-void TFrmArea::ResetRecordTime() {
-  LvlRecTime->setColor(kMaroon);
-  LvlRecTime->setBold(false);
-  LvlRecTime->setCaption(kRecordingIdleCaption);
+void TFrmArea::SetRecordLabel(const std::u16string& text, bool recording) {
+  LvlRecTime->setColor(recording ? kYellow : kMaroon);
+  LvlRecTime->setBold(recording);
+  LvlRecTime->setCaption(text);
 }
 
 LRESULT TFrmArea::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -46,10 +46,8 @@ class TFrmArea : public ui::PixelForm {
   // The header's height now (25 design pixels at the frame's dpi).
   int HeaderHeight() const;
 
-  // The recording label: "[REC] " and the running time in bold yellow while recording...
-  void ShowRecordTime(const std::u16string& runningTime);
-  // ... and the maroon "[REC] 00:00:00" otherwise.
-  void ResetRecordTime();
+  // The recording label: its text, in bold yellow while recording and in maroon otherwise.
+  void SetRecordLabel(const std::u16string& text, bool recording);
 
   ui::Panel* PnlHead;
   ui::Panel* PnlSize;

@@ -138,11 +138,9 @@ TEST(AreaFrame, DefaultIsCentredOnThePrimaryMonitor) {
   EXPECT_EQ(defaultArea(479, 359), (AreaRect{0, 0, 480, 360})) << "-0.5 truncates to 0";
 }
 
-TEST(AreaFrame, CaptionsOfSizesAndTheRecordingLabel) {
+TEST(AreaFrame, CaptionsOfSizes) {
   EXPECT_EQ(sizeCaption(800, 600), u"800x600");
   EXPECT_EQ(sizeCaption(1024, 768), u"1024x768");
-  EXPECT_EQ(recordingCaption(u"00:01:02.34"), u"[REC] 00:01:02");
-  EXPECT_EQ(recordingCaption(u"1:02"), u"[REC] 1:02");
 }
 
 TEST(AreaFrame, CloseGlyphSizeForTheDpiAndAWhiteCross) {

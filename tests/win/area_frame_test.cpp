@@ -78,9 +78,38 @@ class ClickTarget {
   HWND hwnd_;
 };
 
+// The spin edits and buttons of the dialog in creation order: per group width, height, button.
+std::vector<HWND> childrenOfClass(HWND dialog, const wchar_t* cls) {
+  struct Search {
+    const wchar_t* cls;
+    std::vector<HWND> found;
+  } s{cls, {}};
+  ::EnumChildWindows(
+      dialog,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t name[32] = {};
+        ::GetClassNameW(h, name, 32);
+        if (_wcsicmp(name, s->cls) == 0) s->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+// Whether the thread of `h` runs the system's move or size loop, or a menu.
+bool threadIn(HWND h, DWORD flag) {
+  auto info = quorvel::sizedStruct<GUITHREADINFO>();
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(h, nullptr), &info) && (info.flags & flag);
+}
+bool inMoveSize(HWND h) {
+  return threadIn(h, GUI_INMOVESIZE);
+}
+
 class AreaFrame : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Windows' own default: the window follows a drag (and the tests can wait for it to).
+    ::SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
     clearSettings();
     setSetting(L"language", std::wstring(L"ko"));
     setSetting(L"mouse", 0);
@@ -128,14 +157,16 @@ class AreaFrame : public ::testing::Test {
     mouseMoveTo(r.left + 30, r.top + header / 2);
     mouseButton(1, true);
     mouseButton(1, false);
-    return waitFor([&] { return visibleWindowOfClass(q.pid(), L"#32768") != nullptr; }, 3s);
+    return waitFor([&] {
+      return visibleWindowOfClass(q.pid(), L"#32768") != nullptr && threadIn(frame, GUI_INMENUMODE);
+    });
   }
   // Chooses a menu item by walking up from the bottom: 1 is "감추기", 2 "설정하기", 3 the third size.
   bool chooseFromBottom(const Quorvel& q, HWND frame, int stepsUp) {
     if (!openFrameMenu(q, frame)) return false;
     for (int i = 0; i < stepsUp; ++i) pressKey(VK_UP);
     pressKey(VK_RETURN);
-    return waitFor([&] { return visibleWindowOfClass(q.pid(), L"#32768") == nullptr; }, 3s);
+    return waitFor([&] { return visibleWindowOfClass(q.pid(), L"#32768") == nullptr; });
   }
 
   TempFolder folder;
@@ -202,7 +233,7 @@ TEST_F(AreaFrame, CaptureHoldsExactlyTheInteriorAlsoWhileTheFrameIsHidden) {
 
   // "감추기" hides the frame and keeps the mode; the capture still takes the interior.
   ASSERT_TRUE(chooseFromBottom(q, frame, 1));
-  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }, 3s));
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
   EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[0], CB_GETCURSEL, 0, 0), kAreaMode);
   EXPECT_EQ(setting(L"area"), DWORD(kAreaMode));
   ASSERT_TRUE(pattern.waitShown()) << "the menu and the frame are gone from the screen";
@@ -213,9 +244,9 @@ TEST_F(AreaFrame, CaptureHoldsExactlyTheInteriorAlsoWhileTheFrameIsHidden) {
   // Picking the mode again shows it; another mode hides it.
   ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], 0));
   ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], kAreaMode));
-  EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(frame) != FALSE; }, 3s));
+  EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(frame) != FALSE; }));
   ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], 3));
-  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }, 3s));
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
 }
 
 TEST_F(AreaFrame, ClickInTheInteriorReachesTheWindowBehind) {
@@ -229,16 +260,10 @@ TEST_F(AreaFrame, ClickInTheInteriorReachesTheWindowBehind) {
   mouseMoveTo(inside.x, inside.y);
   mouseButton(0, true);
   mouseButton(0, false);
-  ASSERT_TRUE(waitFor([&] { return ClickTarget::clicks == 1; }, 3s)) << "the click passes through";
+  ASSERT_TRUE(waitFor([&] { return ClickTarget::clicks == 1; })) << "the click passes through";
   EXPECT_EQ(ClickTarget::last.x, inside.x);
   EXPECT_EQ(ClickTarget::last.y, inside.y);
   EXPECT_TRUE(frameAt(frame, 200, 150, 300, 200)) << "the frame did not move";
-}
-
-// Whether the thread of `h` runs the system's move or size loop.
-bool inMoveSize(HWND h) {
-  auto info = quorvel::sizedStruct<GUITHREADINFO>();
-  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(h, nullptr), &info) && (info.flags & GUI_INMOVESIZE);
 }
 
 // Presses the left button at `from`, moves the pointer to `to` in two steps once the system's
@@ -246,11 +271,20 @@ bool inMoveSize(HWND h) {
 void dragWith(HWND frame, POINT from, POINT to) {
   mouseMoveTo(from.x, from.y);
   mouseButton(0, true);
-  waitFor([&] { return inMoveSize(frame); }, 3s);
-  mouseMoveTo((from.x + to.x) / 2, (from.y + to.y) / 2);
-  mouseMoveTo(to.x, to.y);
+  waitFor([&] { return inMoveSize(frame); });
+  // Each step is let go only once the window has followed it.
+  for (const POINT p : {POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, to}) {
+    const RECT before = windowRect(frame);
+    mouseMoveTo(p.x, p.y);
+    waitFor(
+        [&] {
+          const RECT now = windowRect(frame);
+          return !::EqualRect(&before, &now);
+        },
+        3s);
+  }
   mouseButton(0, false);
-  waitFor([&] { return !inMoveSize(frame); }, 3s);
+  waitFor([&] { return !inMoveSize(frame); });
 }
 
 TEST_F(AreaFrame, MouseResizesByTheRingAndMovesByTheHeaderAndBothAreStored) {
@@ -275,6 +309,11 @@ TEST_F(AreaFrame, MouseResizesByTheRingAndMovesByTheHeaderAndBothAreStored) {
   dragWith(frame, {now.right - 2, now.bottom - 2}, {now.left - 100, now.top - 100});
   EXPECT_TRUE(frameAt(frame, 250, 170, 2, 2));
   EXPECT_TRUE(storedAs(250, 170, 2, 2));
+  // The size dialog's current-size fields keep 64 ... 9999.
+  const auto edits = childrenOfClass(windowOfClass(q.pid(), L"TFrmSize"), L"Edit");
+  ASSERT_EQ(edits.size(), 8u);
+  EXPECT_EQ(windowText(edits[0]), L"64");
+  EXPECT_EQ(windowText(edits[1]), L"64");
 }
 
 TEST_F(AreaFrame, ArrowKeysMoveWithShiftResizeByOneWithCtrlByTenAndAltF4DoesNothing) {
@@ -286,7 +325,7 @@ TEST_F(AreaFrame, ArrowKeysMoveWithShiftResizeByOneWithCtrlByTenAndAltF4DoesNoth
   mouseMoveTo(230, 150 + header / 2);
   mouseButton(0, true);
   mouseButton(0, false);
-  ASSERT_TRUE(waitFor([&] { return ::GetForegroundWindow() == frame; }, 3s));
+  ASSERT_TRUE(waitFor([&] { return ::GetForegroundWindow() == frame; }));
 
   pressKey(VK_LEFT);
   pressKey(VK_DOWN);
@@ -320,6 +359,19 @@ TEST_F(AreaFrame, ArrowKeysMoveWithShiftResizeByOneWithCtrlByTenAndAltF4DoesNoth
   EXPECT_TRUE(frameAt(frame, 200, 151, 292, 209));
   EXPECT_TRUE(::IsWindowVisible(frame)) << "Alt+F4 does nothing";
   EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[0], CB_GETCURSEL, 0, 0), kAreaMode);
+
+  // Down to a 100 x 50 interior: the size label shows the dialog's field, which keeps 64.
+  keyEvent(VK_CONTROL, true);
+  for (int i = 0; i < 19; ++i) pressKey(VK_LEFT);
+  for (int i = 0; i < 16; ++i) pressKey(VK_UP);
+  keyEvent(VK_CONTROL, false);
+  keyEvent(VK_SHIFT, true);
+  pressKey(VK_LEFT);
+  pressKey(VK_LEFT);
+  pressKey(VK_DOWN);
+  keyEvent(VK_SHIFT, false);
+  EXPECT_TRUE(frameAt(frame, 200, 151, 100, 50));
+  EXPECT_TRUE(waitFor([&] { return childWithText(frame, L"100x64") != nullptr; }));
 }
 
 TEST_F(AreaFrame, StoredRectangleSurvivesARestartAndOneOutsideTheScreenIsReset) {
@@ -381,9 +433,9 @@ TEST_F(AreaFrame, CloseGlyphSwitchesToFullScreen) {
   mouseMoveTo(gx, gy);
   mouseButton(0, true);
   mouseButton(0, false);
-  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }, 3s));
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
   EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[0], CB_GETCURSEL, 0, 0), 0) << "full screen";
-  EXPECT_TRUE(waitFor([&] { return setting(L"area") == 0; }, 3s));
+  EXPECT_TRUE(waitFor([&] { return setting(L"area") == 0; }));
 }
 
 // The size dialog, opened through the frame's "설정하기".
@@ -392,26 +444,8 @@ class SizeDialog : public AreaFrame {
   HWND openDialog(const Quorvel& q, HWND frame) {
     if (!chooseFromBottom(q, frame, 2)) return nullptr;
     HWND dialog = nullptr;
-    waitFor([&] { return (dialog = visibleWindowOfClass(q.pid(), L"TFrmSize")) != nullptr; }, 3s);
+    waitFor([&] { return (dialog = visibleWindowOfClass(q.pid(), L"TFrmSize")) != nullptr; });
     return dialog;
-  }
-  // The spin edits and buttons of the dialog in creation order: per group width, height, button.
-  static std::vector<HWND> childrenOfClass(HWND dialog, const wchar_t* cls) {
-    struct Search {
-      const wchar_t* cls;
-      std::vector<HWND> found;
-    } s{cls, {}};
-    ::EnumChildWindows(
-        dialog,
-        [](HWND h, LPARAM lp) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(lp);
-          wchar_t name[32] = {};
-          ::GetClassNameW(h, name, 32);
-          if (_wcsicmp(name, s->cls) == 0) s->found.push_back(h);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
   }
   // The window with the focus on the thread of `h`.
   static HWND focusOf(HWND h) {
@@ -428,7 +462,7 @@ class SizeDialog : public AreaFrame {
   // Clicks into a field, replaces its text by typing, and leaves the focus there.
   static void typeInto(HWND edit, const std::wstring& text) {
     clickOn(edit);
-    waitFor([&] { return focusOf(edit) == edit; }, 3s);
+    waitFor([&] { return focusOf(edit) == edit; });
     ::SendMessageW(edit, EM_SETSEL, 0, -1);
     typeText(text);
   }
@@ -489,13 +523,13 @@ TEST_F(SizeDialog, TypedSizesAreClampedWhenTheFieldLosesTheFocusAndLettersReadAs
   typeInto(edits[1], L"abc");
   clickOn(apply);
   EXPECT_TRUE(frameAt(frame, 200, 150, 9999, 64));
-  EXPECT_TRUE(waitFor([&] { return windowText(edits[0]) == L"9999" && windowText(edits[1]) == L"64"; }, 3s))
+  EXPECT_TRUE(waitFor([&] { return windowText(edits[0]) == L"9999" && windowText(edits[1]) == L"64"; }))
       << windowText(edits[0]) << " x " << windowText(edits[1]);
   EXPECT_TRUE(storedAs(200, 150, 9999, 64));
 
   // Closing the dialog hides it; the frame's menu shows it again.
   ::PostMessageW(dialog, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); }, 3s));
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); }));
   EXPECT_TRUE(::IsWindow(dialog));
 }
 

@@ -5,7 +5,11 @@
 #include "app/capture_rules.h"
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
+#include "output/progress_form_win.h"
 #include "output/save_win.h"
+#include "output/upload_win.h"
+#include "support/shell_win.h"
+#include "support/wait_win.h"
 #include "support/error.h"
 #include "support/handles_win.h"
 #include "support/tr_win.h"
@@ -55,6 +59,7 @@ void TFrmQuorvel::CaptureStart() {
     try {
       Deliver(ChkSaveTo->itemIndex(), *bitmap, rect);
       if (ChkSound3->checked) PlayCaptureSound();
+      if (ChkSaveTo->itemIndex() == dsUpload) CaptureUpload(*bitmap);
     } catch (const std::exception& e) {
       ShowCaptureFailure(e.what());
     }
@@ -125,6 +130,26 @@ std::wstring TFrmQuorvel::NewFilename(const std::wstring& ext) {
   if (!isAbsoluteFolder(fromWide(SavePath))) throw Error("There is no folder to save captures in");
   WinFileProbe probe;
   return toWide(newFilename(scheme, fromWide(SavePath), fromWide(ext), probe, localTimeNow()));
+}
+
+void TFrmQuorvel::CaptureUpload(const ui::Bitmap& bitmap) {
+  TProgressForm progress(tr(L"업로드 중입니다."));
+  // Reports still queued when the upload is over find the bar gone.
+  const auto alive = std::make_shared<char>(0);
+  std::u16string address;
+  const ImageView image = bitmap.view();
+  Wait([&] {
+    address = UploadImage(image, [&](std::size_t sent, std::size_t total) {
+      // The gauge belongs to this thread: the report travels there, and the worker goes on.
+      ui::Application::instance().post([&progress, alive = std::weak_ptr<char>(alive), sent, total] {
+        if (!alive.expired()) progress.setProgress(sent, total);
+      });
+    });
+  });
+  if (!address.empty())
+    ShellOpen(toWide(address));
+  else
+    Info(tr(L"이미지 업로드를 실패하였습니다."), MB_ICONERROR);
 }
 
 void TFrmQuorvel::ShowCaptureFailure(const std::string& message) {

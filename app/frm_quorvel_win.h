@@ -136,6 +136,9 @@ class TFrmQuorvel : public ui::Form {
   void PlayCaptureSound();
   void Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect);
   void ShowCaptureFailure(const std::string& message);
+  // The upload destination: sends the capture to the image service with a progress bar, then
+  // opens the stored image's address or says that it failed.
+  void CaptureUpload(const ui::Bitmap& bitmap);
   int Info(const std::wstring& text, UINT flags);
   // Windows that a mode shows while it is selected; they arrive with their own features.
   void CloseModeWindows();

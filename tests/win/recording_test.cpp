@@ -9,6 +9,9 @@
 
 #include "harness_win.h"
 #include "record/process_runner_win.h"
+#include "record/recorder_win.h"
+#include "support/gdi_owners_win.h"
+#include "support/handles_win.h"
 #include "support/process_information_win.h"
 #include "support/strings.h"
 #include "ui/application_win.h"
@@ -201,7 +204,6 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
   Quarters quarters(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
   mouseMoveTo(5, 5);  // the pointer out of the quarters' middles
   ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(::IsWindowVisible(time));
   EXPECT_FALSE(::IsWindowEnabled(combos[0])) << "the mode cannot change while recording";
   ASSERT_TRUE(
@@ -215,8 +217,10 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
   ASSERT_TRUE(waitFor([&] { return quit.done(); }));
   EXPECT_TRUE(::IsWindow(q.hwnd()));
 
-  const double recordedSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // The encoder's own count when the stop was asked (the wall clock also counts its start-up).
+  const std::wstring shown = windowText(time);
+  const double recordedSeconds = std::stoi(shown.substr(0, 2)) * 3600 + std::stoi(shown.substr(3, 2)) * 60 +
+                                 std::stoi(shown.substr(6, 2));
   ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);  // the same trigger stops it
   ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 60s));
   EXPECT_EQ(windowText(time), L"00:00:00");
@@ -243,8 +247,8 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
     const auto at = report.find("duration=");
     ASSERT_NE(at, std::string::npos) << report;
     const double duration = std::stod(report.substr(at + 9));
-    EXPECT_GE(duration, recordedSeconds - 1.0) << report;
-    EXPECT_LE(duration, recordedSeconds + 3.0) << report;
+    EXPECT_GE(duration, recordedSeconds) << report;
+    EXPECT_LE(duration, recordedSeconds + 4.0) << report << " (the stop takes a moment to arrive)";
     const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
     const auto frame = nativeFrame(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\frame.raw", "1",
                                    static_cast<std::size_t>(w) * h * 4);
@@ -347,6 +351,173 @@ TEST_F(Recording, AreaModeRecordsTheInteriorAndHidingTheFrameStopsIt) {
   const Probe p = probe(encoder.path, folder.path() + L"\\Q-001.mp4");
   EXPECT_TRUE(p.clean) << "every frame decodes";
   EXPECT_NE(p.stream.find("320x240"), std::string::npos) << "the interior: " << p.stream;
+}
+
+// The test's stand-in encoder in place of ffmpeg.exe (see qv_child): it keeps its command lines.
+struct StandInEncoder {
+  std::wstring path = programPath(L"ffmpeg.exe");
+  std::wstring args = programPath(L"ffmpeg-args.txt");
+  StandInEncoder() {
+    ::DeleteFileW(args.c_str());
+    ::CopyFileW(programPath(L"qv_child.exe").c_str(), path.c_str(), FALSE);
+  }
+  ~StandInEncoder() {
+    ::DeleteFileW(path.c_str());
+    ::DeleteFileW(args.c_str());
+  }
+  std::string commandLines() const { return readAll(args); }
+};
+
+class RecordingStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearSettings();
+    setSetting(L"language", std::wstring(L"ko"));
+    setSetting(L"path", folder.path());
+    setSetting(L"sound", 0);
+  }
+  void TearDown() override { endAllInstances(); }
+  // Starts a recording and answers the recording card's time label.
+  HWND startRecording(Quorvel& q) {
+    const auto combos = pickers(q.hwnd());
+    EXPECT_TRUE(pickItem(combos[1], kMP4));
+    HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+    EXPECT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+    return time;
+  }
+  StandInEncoder encoder;
+  TempFolder folder;
+};
+
+TEST_F(RecordingStandIn, TheLimitEndsTheRecordingWithoutATrigger) {
+  setSetting(L"record_limit", 30);
+  Quorvel q;
+  HWND time = startRecording(q);
+  ASSERT_TRUE(time);
+  // The encoder reached its limit and ended: the window is idle again by itself.
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time) && windowText(time) == L"00:00:00"; }, 20s));
+  EXPECT_TRUE(::IsWindowEnabled(pickers(q.hwnd())[0]));
+  EXPECT_NE(encoder.commandLines().find("yuv420p -t 1800 -vf"), std::string::npos) << encoder.commandLines();
+  // And the next trigger starts a new recording rather than stopping a gone one.
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const std::string lines = encoder.commandLines();
+        return lines.find("-rtbufsize", lines.find("-rtbufsize") + 1) != std::string::npos;
+      },
+      20s))
+      << encoder.commandLines();
+}
+
+TEST_F(RecordingStandIn, SoundComesFromTheFirstInputAndTheLogKeepsEachLineOnce) {
+  setSetting(L"audio", 1);
+  setSetting(L"ffmpeg_log", 1);
+  Quorvel q;
+  HWND time = startRecording(q);
+  ASSERT_TRUE(time);
+  ASSERT_TRUE(waitFor([&] { return windowText(time) == L"00:00:01"; }, 20s))
+      << quorvel::wideToUtf8(windowText(time));
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 20s));
+  const std::string lines = encoder.commandLines();
+  EXPECT_NE(lines.find("-list_devices true -f dshow -i dummy"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("-rtbufsize 150M -f dshow -i audio=\"@device_cm_{mic}\\wave_{1}\" -f gdigrab"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("-c:a aac -ac 2 -b:a 128k -c:v libx264"), std::string::npos) << lines;
+  const std::string log = readAll(folder.path() + L"\\ffmpeg.log");
+  EXPECT_EQ(
+      log,
+      "Input #0, gdigrab, from 'desktop':\r\n"
+      "frame=    1 fps=0.0 q=0.0 size=       0kB time=00:00:00.03 bitrate=N/A speed=N/A    \r\n"
+      "frame=   31 fps= 30 q=25.0 size=      12kB time=00:00:01.00 bitrate=  98.3kbits/s speed=1.0x    \r\n"
+      "frame=   62 fps= 30 q=25.0 Lsize=      20kB time=00:00:02.00 bitrate=  81.9kbits/s speed=1.0x    "
+      "\r\n");
+}
+
+TEST_F(Recording, AnEncoderThatCannotWriteEndsTheRecordingAndTheWindowIsIdleAgain) {
+  setSetting(L"path", folder.path() + L"\\gone");  // no such folder: the encoder cannot open its file
+  Quorvel q;
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[1], kMP4));
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(
+      waitFor([&] { return !::IsWindowVisible(time) && ::IsWindowEnabled(pickers(q.hwnd())[0]); }, 60s));
+  EXPECT_EQ(windowText(time), L"00:00:00");
+  EXPECT_EQ(folder.files(), std::vector<std::wstring>{});
+}
+
+// Whether the system keeps the picture of a layered window that lies off the screen, as desktop
+// composition does: paint one below the screen and read it back through its own device context.
+bool offScreenPicturesKept() {
+  HWND w = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0,
+                             ::GetSystemMetrics(SM_CYSCREEN) + 1, 16, 16, nullptr, nullptr, nullptr, nullptr);
+  ::SetLayeredWindowAttributes(w, 0, 255, LWA_ALPHA);
+  ::ShowWindow(w, SW_SHOWNOACTIVATE);
+  COLORREF seen = 0;
+  {
+    quorvel::WindowDc dc(w);
+    RECT r{0, 0, 16, 16};
+    quorvel::UniqueBrush b(::CreateSolidBrush(RGB(200, 100, 50)));
+    ::FillRect(dc.get(), &r, b.get());
+    seen = ::GetPixel(dc.get(), 8, 8);
+  }
+  ::DestroyWindow(w);
+  return seen == RGB(200, 100, 50);
+}
+
+// A rectangle is painted into the hidden "Virtual_Screen" window, which the encoder records by
+// its title: the file has the rectangle's even size and shows what lay there.
+TEST_F(Recording, ARectangleIsRecordedThroughTheVirtualScreenAtItsEvenSize) {
+  if (!nativeToolsPresent()) GTEST_SKIP() << "Debian's ffprobe is not reachable from Wine here";
+  static bool app = false;
+  if (!app) {
+    quorvel::ui::Application::instance().initialize(::GetModuleHandleW(nullptr));
+    app = true;
+  }
+  const RECT area{101, 80, 101 + 301, 80 + 201};  // odd sizes: 300 x 200 (301 -> 300, 201 -> 200)
+  Quarters quarters(area);
+  quorvel::WindowDc screen(nullptr);
+  quorvel::TRecorder recorder;
+  recorder.FFMpeg = encoder.path;
+  recorder.Output = folder.path() + L"\\area.mp4";
+  int paints = 0;
+  recorder.Start(
+      [&](HDC canvas, const RECT& r) {
+        ++paints;
+        ::BitBlt(canvas, 0, 0, r.right - r.left, r.bottom - r.top, screen.get(), r.left, r.top, SRCCOPY);
+      },
+      [&] { return area; });
+  RECT v{};
+  ::GetWindowRect(recorder.VirtualScreen(), &v);
+  EXPECT_EQ(v.right - v.left, 300);
+  EXPECT_EQ(v.bottom - v.top, 200);
+  EXPECT_EQ(v.top, ::GetSystemMetrics(SM_CYSCREEN) + 1) << "just below the primary screen";
+  ASSERT_TRUE(waitFor([&] { return recorder.RecTime() >= "00:00:02"; }, 60s)) << recorder.RecTime();
+  EXPECT_GT(paints, 10) << "painted every 30 ms";
+  recorder.Stop();
+  ASSERT_TRUE(waitFor([&] { return !recorder.IsRunning(); }, 60s));
+
+  const std::string report = nativeProbe(folder.path() + L"\\area.mp4", scratch.path() + L"\\probe.txt");
+  EXPECT_NE(report.find("width=300\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("height=200\n"), std::string::npos) << report;
+  if (!offScreenPicturesKept()) {
+    std::cout << "[ SKIPPED  ] what the frames show: this system keeps no picture of a window off the screen "
+                 "(Wine reads window pixels from the display), so the encoder sees black there\n";
+    return;
+  }
+  const auto frame = nativeFrame(folder.path() + L"\\area.mp4", scratch.path() + L"\\frame.raw", "1",
+                                 std::size_t{300} * 200 * 4);
+  ASSERT_EQ(frame.size(), std::size_t{300} * 200 * 4);
+  for (int i = 0; i < 4; ++i) {
+    const int x = (i % 2 ? 3 : 1) * 300 / 4, y = (i / 2 ? 3 : 1) * 200 / 4;
+    const auto* p = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * 300 + x) * 4]);
+    const COLORREF want = Quarters::at(x, y, 301, 201);
+    EXPECT_NEAR(p[2], GetRValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(p[1], GetGValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(p[0], GetBValue(want), 12) << "quarter " << i;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 //   forever  writes "ready" and waits until it is ended;
 //   parent   runs "qv_child forever" through the process runner, writes "child <pid>", and
 //            waits until it is ended (the test ends it abruptly).
+// Anything else, under the name ffmpeg.exe: a stand-in for the encoder. It keeps its command
+// line in "ffmpeg-args.txt" beside itself, lists one sound input when asked for devices, and
+// otherwise reports progress lines; with a time limit ("-t") it ends by itself at once, as
+// the real one does when the limit is reached; without one it ends on "q".
 #include <windows.h>
 
 #include <string>
@@ -50,6 +54,43 @@ int parent() {
   return 0;
 }
 
+std::wstring besideMe(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self, n);
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+int encoder() {
+  const std::wstring line = ::GetCommandLineW();
+  HANDLE f = ::CreateFileW(besideMe(L"ffmpeg-args.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    const std::string bytes(line.begin(), line.end());  // the test's command lines are ASCII
+    DWORD written = 0;
+    ::WriteFile(f, (bytes + "\n").data(), static_cast<DWORD>(bytes.size() + 1), &written, nullptr);
+    ::CloseHandle(f);
+  }
+  if (line.find(L"-list_devices true") != std::wstring::npos) {
+    put("[dshow @ 01] DirectShow video devices\r\n[dshow @ 01]  \"Camera\"\r\n"
+        "[dshow @ 01]     Alternative name \"@device_pnp_cam\"\r\n[dshow @ 01] DirectShow audio devices\r\n"
+        "[dshow @ 01]  \"Microphone\"\r\n[dshow @ 01]     Alternative name "
+        "\"@device_cm_{mic}\\wave_{1}\"\r\n");
+    return 1;
+  }
+  put("Input #0, gdigrab, from 'desktop':\r\n");
+  put("frame=    1 fps=0.0 q=0.0 size=       0kB time=00:00:00.03 bitrate=N/A speed=N/A    \r");
+  put("frame=   31 fps= 30 q=25.0 size=      12kB time=00:00:01.00 bitrate=  98.3kbits/s speed=1.0x    \r");
+  if (line.find(L" -t ") != std::wstring::npos) return 0;  // the limit is reached
+  char c = 0;
+  DWORD got = 0;
+  while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got == 1 && c != 'q') {
+  }
+  put("frame=   62 fps= 30 q=25.0 Lsize=      20kB time=00:00:02.00 bitrate=  81.9kbits/s speed=1.0x    "
+      "\r\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -57,5 +98,15 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"lines") return lines();
   if (mode == L"forever") return forever();
   if (mode == L"parent") return parent();
-  return 2;
+  if (mode == L"open") {  // the shell's opener of web addresses in the tests' prefix
+    HANDLE f = ::CreateFileW(besideMe(L"opened.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                             OPEN_ALWAYS, 0, nullptr);
+    const std::wstring what = argc > 2 ? argv[2] : L"";
+    const std::string bytes = std::string(what.begin(), what.end()) + "\n";
+    DWORD written = 0;
+    ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(f);
+    return 0;
+  }
+  return encoder();
 }

@@ -1,0 +1,225 @@
+// The upload destination against an image service the test runs on 127.0.0.1: the PNG of the
+// capture inside the multipart frame, the returned address opened, every failure reported.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness_win.h"
+#include "http_server_win.h"
+#include "support/registry_win.h"
+
+namespace qvtest {
+namespace {
+
+constexpr int kUpload = 8;
+
+// In this prefix, web addresses open with the test's stand-in opener (qv_child "open"), which
+// writes them to "opened.txt" beside itself.
+struct StandInOpener {
+  std::wstring log = programPath(L"opened.txt");
+  std::vector<std::pair<std::wstring, std::wstring>> saved;  // the machine's own openers, put back
+  StandInOpener() {
+    ::DeleteFileW(log.c_str());
+    const std::wstring command = L"\"" + programPath(L"qv_child.exe") + L"\" open \"%1\"";
+    for (const wchar_t* scheme : {L"http", L"https"}) {
+      HKEY key = nullptr;
+      {
+        const std::wstring machine =
+            std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command";
+        wchar_t old[1024];
+        DWORD size = sizeof(old);
+        if (::RegGetValueW(HKEY_LOCAL_MACHINE, machine.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, old,
+                           &size) == ERROR_SUCCESS)
+          saved.emplace_back(machine, old);
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, machine.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                          nullptr);
+        ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                         static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+      }
+      const std::wstring path = std::wstring(L"Software\\Classes\\") + scheme + L"\\shell\\open\\command";
+      ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+      ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+      const std::wstring base = std::wstring(L"Software\\Classes\\") + scheme;
+      ::RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+      ::RegSetValueExW(key, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+      ::RegCloseKey(key);
+    }
+  }
+  ~StandInOpener() {
+    for (const auto& [path, value] : saved) {
+      HKEY key = nullptr;
+      ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+      ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\http");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\https");
+    ::DeleteFileW(log.c_str());
+  }
+  std::string opened() const {
+    std::string text;
+    HANDLE h = ::CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof(buffer), &got, nullptr) && got) text.append(buffer, got);
+    ::CloseHandle(h);
+    return text;
+  }
+};
+
+class Upload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearSettings();
+    setSetting(L"language", std::wstring(L"ko"));
+    setSetting(L"mouse", 0);
+    setSetting(L"sound", 0);
+    setSetting(L"saveto", kUpload);
+  }
+  void TearDown() override {
+    endAllInstances();
+    ::SetEnvironmentVariableW(L"QUORVEL_IMAGE_HOST", nullptr);
+  }
+  void useServer(const HttpServer& server) {
+    ::SetEnvironmentVariableW(L"QUORVEL_IMAGE_HOST",
+                              (L"127.0.0.1:" + std::to_wstring(server.port())).c_str());
+  }
+  StandInOpener opener;
+};
+
+TEST_F(Upload, SendsThePngOfTheCaptureAndOpensTheReturnedAddress) {
+  HttpServer server(200, "{\"status\":\"success\",\"url\":\"http:\\/\\/127.0.0.1\\/i\\/abc.png\"}");
+  useServer(server);
+  POINT pt{};
+  ::GetCursorPos(&pt);
+  auto mi = quorvel::sizedStruct<MONITORINFO>();
+  ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
+  const RECT m = mi.rcMonitor;
+  Quorvel q;  // first: the pattern lies above its window
+  PatternWindow pattern(m);
+  ASSERT_TRUE(pattern.waitShown());
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(
+      waitFor([&] { return opener.opened().find("http://127.0.0.1/i/abc.png") != std::string::npos; }, 20s))
+      << "opened: " << opener.opened();
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& r = requests[0];
+  EXPECT_EQ(r.head.substr(0, r.head.find("\r\n")), "POST /image HTTP/1.0");
+  EXPECT_EQ(r.header("User-Agent"), "Quorvel Uploader");
+  const std::string type = r.header("Content-Type");
+  ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
+  const std::string boundary = type.substr(std::string("multipart/form-data; boundary=").size());
+  EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
+  const std::string head = "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"quorvel.png\"\r\n"
+                           "Content-Type: image/png\r\n\r\n";
+  const std::string tail = "\r\n--" + boundary + "--\r\n";
+  ASSERT_GT(r.body.size(), head.size() + tail.size());
+  EXPECT_EQ(r.body.substr(0, head.size()), head);
+  EXPECT_EQ(r.body.substr(r.body.size() - tail.size()), tail);
+
+  // The part is the PNG of exactly the captured pixels.
+  TempFolder folder;
+  const std::wstring png = folder.path() + L"\\sent.png";
+  const std::string bytes = r.body.substr(head.size(), r.body.size() - head.size() - tail.size());
+  HANDLE f = ::CreateFileW(png.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(f);
+  Image image;
+  std::wstring format;
+  ASSERT_TRUE(decodeImage(png, image, &format));
+  EXPECT_EQ(format, L"png");
+  ASSERT_EQ(image.width, m.right - m.left);
+  ASSERT_EQ(image.height, m.bottom - m.top);
+  int mismatches = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      mismatches += image.pixel(x, y) != PatternWindow::colorAt(m.left + x, m.top + y);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(Upload, EveryFailureIsReportedAndOpensNothing) {
+  struct Row {
+    const char* what;
+    int status;
+    const char* body;
+  } rows[] = {
+      {"a 500", 500, "{\"status\":\"success\",\"url\":\"http://127.0.0.1/x.png\"}"},
+      {"another status", 200, "{\"status\":\"error\",\"url\":\"http://127.0.0.1/x.png\"}"},
+      {"no web address", 200, "{\"status\":\"success\",\"url\":\"C:\\\\Windows\\\\System32\\\\calc.exe\"}"},
+      {"a dropped connection", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    HttpServer server(row.status, row.body);
+    useServer(server);
+    Quorvel q;
+    AsyncSend send(q.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
+    EXPECT_EQ(takeMessageBox(q.pid(), IDOK, 30s), L"이미지 업로드를 실패하였습니다.");
+    ASSERT_TRUE(waitFor([&] { return send.done(); }));
+    EXPECT_EQ(server.requests().size(), 1u);
+    endAllInstances();
+  }
+  EXPECT_EQ(opener.opened(), "");
+}
+
+TEST_F(Upload, TheBarShowsAtTheBottomAndTheWindowKeepsAnsweringMeanwhile) {
+  // A service that never answers: the upload waits, the window does not.
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET silent = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  ::listen(silent, 1);
+  int len = sizeof(addr);
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::SetEnvironmentVariableW(L"QUORVEL_IMAGE_HOST",
+                            (L"127.0.0.1:" + std::to_wstring(ntohs(addr.sin_port))).c_str());
+  Quorvel q;
+  AsyncSend send(q.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
+  HWND bar = nullptr;
+  RECT r{};
+  ASSERT_TRUE(waitFor(
+      [&] {
+        bar = windowOfClass(q.pid(), L"TProgressForm");
+        return bar && ::IsWindowVisible(bar) && ::GetWindowRect(bar, &r) && r.right > r.left;
+      },
+      20s));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom - r.top, 30);
+  // At the bottom of the screen, or on top of a taskbar along the bottom (Wine's desktop has one).
+  const int h = ::GetSystemMetrics(SM_CYSCREEN);
+  RECT taskbar{};
+  HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+  const bool onBottom = tray && ::GetWindowRect(tray, &taskbar) && taskbar.top > h / 2 &&
+                        taskbar.right >= ::GetSystemMetrics(SM_CXSCREEN);
+  EXPECT_EQ(r.bottom, onBottom ? h - (taskbar.bottom - taskbar.top) : h);
+  const LONG ex = ::GetWindowLongW(bar, GWL_EXSTYLE);
+  EXPECT_TRUE((ex & WS_EX_TRANSPARENT) && (ex & WS_EX_LAYERED) && (ex & WS_EX_TOPMOST))
+      << "clicks fall through";
+  // The main window answers while the upload waits, and a second trigger does nothing.
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(::SendMessageTimeoutW(q.hwnd(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer));
+  ::closesocket(silent);  // the service goes: the upload fails
+  EXPECT_EQ(takeMessageBox(q.pid(), IDOK, 60s), L"이미지 업로드를 실패하였습니다.");
+  ASSERT_TRUE(waitFor([&] { return send.done(); }, 30s));
+  EXPECT_FALSE(::IsWindow(bar));
+  ::WSACleanup();
+}
+
+}  // namespace
+}  // namespace qvtest

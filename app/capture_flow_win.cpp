@@ -74,6 +74,12 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
     case cmFullScreen:
       FCapture->Capture(*bitmap, nullptr, rect);
       break;
+    case cmArea:
+      // A trigger while the start-up waits in a box comes before the frame exists.
+      if (!FrmArea) throw Error("The area frame does not exist yet");
+      rect = FrmArea->GetRect();  // the interior, also while the frame is hidden
+      FCapture->Capture(*bitmap, rect);
+      break;
     case cmActiveWindow:
       FCapture->Capture(*bitmap, ::GetForegroundWindow(), rect);
       break;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "capture/capture_win.h"
+#include "capture/frm_area_win.h"
+#include "capture/frm_size_win.h"
 #include "capture/frm_line_win.h"
 #include "output/frm_floating_win.h"
 #include "record/recorder_win.h"
@@ -148,6 +150,8 @@ class TFrmQuorvel : public ui::Form {
   // Windows that a mode shows while it is selected; they arrive with their own features.
   void CloseModeWindows();
   void ShowModeWindow(int mode);
+  // The size dialog and the area frame, made hidden at start-up and kept for the whole run.
+  void CreateAreaForms();
 
   std::wstring FFirstArgument;
   std::unique_ptr<TCapture> FCapture;
@@ -161,6 +165,8 @@ class TFrmQuorvel : public ui::Form {
   // The window highlight while the window-control mode is chosen.
   TFrmLine* FrmLine = nullptr;
   TFrmHotKey* HotKeyForm = nullptr;
+  TFrmSize* FrmSize = nullptr;
+  TFrmArea* FrmArea = nullptr;
   std::wstring SavePath;
   std::wstring Language;
   // The open floating windows, in creation order; owned as components of this window.

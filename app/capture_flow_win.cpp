@@ -82,6 +82,12 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
     case cmFullScreen:
       FCapture->Capture(*bitmap, nullptr, rect);
       break;
+    case cmArea:
+      // A trigger while the start-up waits in a box comes before the frame exists.
+      if (!FrmArea) throw Error("The area frame does not exist yet");
+      rect = FrmArea->GetRect();  // the interior, also while the frame is hidden
+      FCapture->Capture(*bitmap, rect);
+      break;
     case cmActiveWindow:
       FCapture->Capture(*bitmap, ::GetForegroundWindow(), rect);
       break;
@@ -108,7 +114,7 @@ bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   return bitmap != nullptr;
 }
 
-void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT&) {
+void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect) {
   switch (destination) {
     case dsPNG:
       BitmapToPNGFile(bitmap, NewFilename(L"png"));
@@ -131,7 +137,10 @@ void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT&) {
     case dsPrinter:
       BitmapToPrinter(bitmap, dpi());
       break;
-    default:  // recording, text, upload and floating arrive with their own features
+    case dsFloating:
+      CaptureFloating(bitmap, rect);
+      break;
+    default:  // recording, text and upload arrive with their own features
       break;
   }
 }

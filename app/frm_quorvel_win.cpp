@@ -233,6 +233,7 @@ void TFrmQuorvel::FormCreate() {
   TrayIcon->setVisible(true);
   // 6. The grabber and the state.
   FCapture = std::make_unique<TCapture>();
+  FloatList.clear();
   FStatus = stIdle;
   FCanClose = false;
   // 7. A hidden start: only the notification-area icon shows, now and after the start-up.
@@ -241,6 +242,7 @@ void TFrmQuorvel::FormCreate() {
   DisableSnippingPrintScreen();
   HotKeyForm = &add<TFrmHotKey>([this] { Start(); });
   HotKeyForm->FormCreate(app.handle());
+  CreateAreaForms();
   FReady = true;
   // 10. The pickers' handlers once, as if the loaded values had just been picked.
   ChkAreaChange();
@@ -313,12 +315,14 @@ void TFrmQuorvel::SaveConfig(const std::wstring& name, const std::wstring& value
 }
 
 void TFrmQuorvel::CloseModeWindows() {
-  // The area frame and the capture browser close here once they exist.
-  if (FrmLine) FrmLine->Close();  // frees itself, and forgets itself here
+  // The capture browser closes here once it exists.
+  if (FrmArea && FrmArea->visible()) FrmArea->Close();  // only hides
+  if (FrmLine) FrmLine->Close();                        // frees itself, and forgets itself here
 }
 
 void TFrmQuorvel::ShowModeWindow(int mode) {
-  // Mode 1 shows the area frame and 5 a new capture browser once they exist.
+  // Mode 5 shows a new capture browser once it exists.
+  if (mode == cmArea && FrmArea) FrmArea->Show();
   if (mode == cmWindowControl) {
     TFrmLine::Host host;
     host.mainWindow = handle();
@@ -389,7 +393,9 @@ void TFrmQuorvel::ChkLang(ui::MenuItem& item) {
   const int index = languageIndex(wideToUtf8(Language));
   for (int i = 0; i < 7; ++i) ChkLangItems[i]->checked = i == index;
   TranslateComponent(*this, Language);
+  if (FrmArea) TranslateComponent(*FrmArea, L"");
   if (HotKeyForm) TranslateComponent(*HotKeyForm, L"");
+  if (FrmSize) TranslateComponent(*FrmSize, L"");
   TranslateComponent(*ChkArea, L"");
   TranslateComponent(*ChkSaveTo, L"");
   const std::wstring title = Translate(toWide(caption()));
@@ -488,6 +494,7 @@ bool TFrmQuorvel::onCloseQuery() {
 
 void TFrmQuorvel::onDestroy() {
   FReady = false;
+  FloatDelete(nullptr);
   CloseModeWindows();
   TmrColor->setEnabled(false);
   FCapture.reset();

@@ -3,9 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/capture_win.h"
+#include "capture/frm_area_win.h"
+#include "capture/frm_size_win.h"
 #include "capture/frm_line_win.h"
+#include "output/frm_floating_win.h"
 #include "record/recorder_win.h"
 #include "ui/bitmap_win.h"
 #include "ui/button_win.h"
@@ -42,6 +46,11 @@ class TFrmQuorvel : public ui::Form {
   // The drag overlay, modal: false when the user cancelled.
   bool CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
   void CaptureColor();
+  // Pins a copy of `bitmap` on the screen over `rect`, where it was taken (a floating window).
+  void CaptureFloating(const ui::Bitmap& bitmap, const RECT& rect);
+  // Deletes `form` from the floating windows, or every one when it is null; each is freed once
+  // the handler running now has returned.
+  void FloatDelete(TFrmFloating* form);
   std::wstring NewFilename(const std::wstring& ext);
 
   void LoadConfig();
@@ -143,6 +152,8 @@ class TFrmQuorvel : public ui::Form {
   // Windows that a mode shows while it is selected; they arrive with their own features.
   void CloseModeWindows();
   void ShowModeWindow(int mode);
+  // The size dialog and the area frame, made hidden at start-up and kept for the whole run.
+  void CreateAreaForms();
 
   std::wstring FFirstArgument;
   std::unique_ptr<TCapture> FCapture;
@@ -156,8 +167,12 @@ class TFrmQuorvel : public ui::Form {
   // The window highlight while the window-control mode is chosen.
   TFrmLine* FrmLine = nullptr;
   TFrmHotKey* HotKeyForm = nullptr;
+  TFrmSize* FrmSize = nullptr;
+  TFrmArea* FrmArea = nullptr;
   std::wstring SavePath;
   std::wstring Language;
+  // The open floating windows, in creation order; owned as components of this window.
+  std::vector<TFrmFloating*> FloatList;
 };
 
 extern TFrmQuorvel* FrmQuorvel;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frm_quorvel_win.h"
+#include "support/crash_report_win.h"
 #include "support/com_scope_win.h"
 #include "support/handles_win.h"
 #include "support/translate_win.h"
@@ -46,6 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   UniqueHandle mutex(::CreateMutexW(nullptr, TRUE, L"QuorvelMutex"));
 
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  installCrashReport();
   // The folder dialog is a COM object of the user-interface thread.
   const ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   initTranslation();

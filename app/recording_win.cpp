@@ -61,11 +61,11 @@ void TFrmQuorvel::TmrRecTimer() {
 }
 
 RECT TFrmQuorvel::AreaInterior() const {
-  return RECT{};  // the area frame's interior, once the frame exists
+  return FrmArea ? FrmArea->GetRect() : RECT{};
 }
 
-void TFrmQuorvel::SetAreaRecordingLabel(const std::wstring&, bool) {
-  // The area frame's "[REC]" label, once the frame exists.
+void TFrmQuorvel::SetAreaRecordingLabel(const std::wstring& text, bool recording) {
+  if (FrmArea) FrmArea->SetRecordLabel(fromWide(text), recording);
 }
 
 }  // namespace quorvel

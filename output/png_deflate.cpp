@@ -7,7 +7,8 @@
 #include <utility>
 
 // For each position the parse looks at three places: the byte and the pixel before it (runs) and
-// the last position whose next eight bytes hashed alike, and it waits one byte when the match
+// the last position whose next eight bytes hashed alike (or, asked for a deeper search, the last
+// few, through a chain of earlier positions per position), and it waits one byte when the match
 // there is longer. In filtered photos almost every short match is a coincidence that costs more
 // bits than the literals it replaces, and zlib's searches spend most of their time finding those;
 // hashing eight bytes reaches only the long repeats that pay (text and icons beside a photo, tiles
@@ -21,7 +22,8 @@ constexpr std::size_t kMaxMatch = 258;
 constexpr std::size_t kMinRun = 3;     // deflate's shortest match
 constexpr std::size_t kMinRepeat = 8;  // what the hash can find
 constexpr int kHashBits = 15;
-constexpr std::size_t kBlockSymbols = 65536;  // per Huffman block
+constexpr uint32_t kChainMask = 0xFFFF;     // a ring of positions twice the window
+constexpr std::size_t kPartSymbols = 8192;  // a Huffman block is one or more parts
 constexpr int kLitLenCodes = 286, kDistCodes = 30, kLengthCodes = 19;
 
 // ---- the format's tables ------------------------------------------------------------------
@@ -193,35 +195,37 @@ class BitWriter {
 // A symbol: a literal byte (below 512), or a match as distance << 9 | length.
 using Symbol = uint32_t;
 
-class BlockCoder {
- public:
-  BlockCoder(BitWriter& bits, std::vector<Symbol>& symbols) : bits_(bits), symbols_(symbols) {
-    symbols_.clear();
-    symbols_.reserve(kBlockSymbols);
-  }
+// How often each literal/length and distance code occurs in a stretch of symbols.
+struct Counts {
+  std::array<uint32_t, kLitLenCodes> litLen{};
+  std::array<uint32_t, kDistCodes> dist{};
 
-  void literal(uint8_t b) {
-    symbols_.push_back(b);
-    ++litLen_[b];
+  void add(const Counts& other) {
+    for (int s = 0; s < kLitLenCodes; ++s) litLen[std::size_t(s)] += other.litLen[std::size_t(s)];
+    for (int s = 0; s < kDistCodes; ++s) dist[std::size_t(s)] += other.dist[std::size_t(s)];
   }
-  void match(std::size_t length, std::size_t distance) {
-    const Tables& t = tables();
-    symbols_.push_back(Symbol(distance << 9 | length));
-    ++litLen_[257 + t.lengthCode[length]];
-    ++dist_[std::size_t(t.distanceCode(distance))];
-  }
-  bool full() const { return symbols_.size() >= kBlockSymbols; }
+};
 
-  // Writes the symbols so far as one block, which codes in[0..len); stored when that is smaller.
-  void flush(const uint8_t* in, std::size_t len, bool final) {
-    if (symbols_.empty() && !final) return;
-    ++litLen_[256];
-    keepTwo(litLen_.data(), kLitLenCodes);
-    keepTwo(dist_.data(), kDistCodes);
-    uint8_t lengths[kLitLenCodes + kDistCodes];
-    buildLengths(litLen_.data(), kLitLenCodes, 15, lengths);
-    buildLengths(dist_.data(), kDistCodes, 15, lengths + kLitLenCodes);
-    int nLit = kLitLenCodes, nDist = kDistCodes;
+// The dynamic Huffman code of a block: the code lengths, the run-length coded list of them that
+// the block's header carries, that list's own code, and what the block costs with it.
+struct BlockCode {
+  uint8_t lengths[kLitLenCodes + kDistCodes];
+  int nLit = 0, nDist = 0, nLen = 0, nRuns = 0;
+  std::array<std::pair<uint8_t, uint8_t>, kLitLenCodes + kDistCodes> runs;  // symbol, extra
+  uint8_t lenLengths[kLengthCodes];
+  uint64_t bits = 0;  // header, symbols and end of block
+
+  static constexpr uint8_t kOrder[kLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+  explicit BlockCode(const Counts& used) {
+    Counts counts = used;  // with the end of the block, and filled up to two symbols a code
+    ++counts.litLen[256];
+    keepTwo(counts.litLen.data(), kLitLenCodes);
+    keepTwo(counts.dist.data(), kDistCodes);
+    buildLengths(counts.litLen.data(), kLitLenCodes, 15, lengths);
+    buildLengths(counts.dist.data(), kDistCodes, 15, lengths + kLitLenCodes);
+    nLit = kLitLenCodes, nDist = kDistCodes;
     while (nLit > 257 && !lengths[nLit - 1]) --nLit;
     while (nDist > 1 && !lengths[kLitLenCodes + nDist - 1]) --nDist;
     // The two length lists as one sequence, with runs coded as 16 (repeat the last 3-6 times),
@@ -230,8 +234,6 @@ class BlockCoder {
     std::memcpy(all, lengths, std::size_t(nLit));
     std::memcpy(all + nLit, lengths + kLitLenCodes, std::size_t(nDist));
     const int nAll = nLit + nDist;
-    std::array<std::pair<uint8_t, uint8_t>, kLitLenCodes + kDistCodes> runs;  // symbol, extra
-    int nRuns = 0;
     std::array<uint32_t, kLengthCodes> lenFreq{};
     for (int i = 0; i < nAll;) {
       const uint8_t v = all[i];
@@ -258,30 +260,112 @@ class BlockCoder {
     }
     for (int r = 0; r < nRuns; ++r) ++lenFreq[runs[std::size_t(r)].first];
     keepTwo(lenFreq.data(), kLengthCodes);
-    uint8_t lenLengths[kLengthCodes];
     buildLengths(lenFreq.data(), kLengthCodes, 7, lenLengths);
-    static constexpr uint8_t kOrder[kLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
-    int nLen = kLengthCodes;
+    nLen = kLengthCodes;
     while (nLen > 4 && !lenLengths[kOrder[nLen - 1]]) --nLen;
 
-    // Size of the block both ways, in bits.
     const Tables& t = tables();
-    uint64_t dynamicBits = 3 + 5 + 5 + 4 + 3 * uint64_t(nLen);
+    bits = 3 + 5 + 5 + 4 + 3 * uint64_t(nLen);
     for (int r = 0; r < nRuns; ++r) {
       const uint8_t s = runs[std::size_t(r)].first;
-      dynamicBits += lenLengths[s] + (s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0);
+      bits += lenLengths[s] + (s == 16 ? 2 : s == 17 ? 3 : s == 18 ? 7 : 0);
     }
+    bits += lengths[256];
     for (int s = 0; s < kLitLenCodes; ++s)
-      dynamicBits += uint64_t(litLen_[std::size_t(s)]) *
-                     (lengths[s] + (s > 256 ? t.lengthExtra[std::size_t(s - 257)] : 0));
+      bits += uint64_t(used.litLen[std::size_t(s)]) *
+              (lengths[s] + (s > 256 ? t.lengthExtra[std::size_t(s - 257)] : 0));
     for (int s = 0; s < kDistCodes; ++s)
-      dynamicBits +=
-          uint64_t(dist_[std::size_t(s)]) * (lengths[kLitLenCodes + s] + t.distExtra[std::size_t(s)]);
-    const uint64_t storedBits = (len / 65535 + 1) * (3 + 7 + 32) + 8 * uint64_t(len);
+      bits += uint64_t(used.dist[std::size_t(s)]) * (lengths[kLitLenCodes + s] + t.distExtra[std::size_t(s)]);
+  }
+};
 
-    bits_.reserve(std::size_t(std::min(dynamicBits, storedBits) / 8) + 64);
-    if (storedBits < dynamicBits) {
+// About what a block of `counts` costs, in bits: their entropy, which a Huffman code comes within
+// a few percent of, and a header of about four bits a code used. The extra bits of lengths and
+// distances are left out, as they are the same however the symbols are split into blocks.
+double estimate(const Counts& counts) {
+  const auto entropy = [](const uint32_t* freq, int n, int& used) {
+    double total = 0, sum = 0;
+    for (int s = 0; s < n; ++s)
+      if (freq[s]) {
+        total += freq[s];
+        sum += double(freq[s]) * std::log2(double(freq[s]));
+        ++used;
+      }
+    return total > 0 ? total * std::log2(total) - sum : 0.0;
+  };
+  int used = 0;
+  const double bits =
+      entropy(counts.litLen.data(), kLitLenCodes, used) + entropy(counts.dist.data(), kDistCodes, used);
+  return bits + 4.0 * used + 17 + 3 * kLengthCodes;
+}
+
+// Gathers the symbols of one call into blocks. The symbols come in parts of kPartSymbols; each
+// part joins the block before it when one code for both costs less than a code for each, else
+// that block is written and the part starts the next. Photos change their statistics where the
+// picture does (sky, water, streets), and a code of their own there pays for its header.
+class BlockCoder {
+ public:
+  BlockCoder(BitWriter& bits, std::vector<Symbol>& symbols, const uint8_t* in)
+      : bits_(bits), symbols_(symbols), in_(in) {
+    symbols_.clear();
+    symbols_.reserve(2 * kPartSymbols);
+  }
+
+  void literal(uint8_t b) {
+    symbols_.push_back(b);
+    ++part_.litLen[b];
+  }
+  void match(std::size_t length, std::size_t distance) {
+    const Tables& t = tables();
+    symbols_.push_back(Symbol(distance << 9 | length));
+    ++part_.litLen[257 + t.lengthCode[length]];
+    ++part_.dist[std::size_t(t.distanceCode(distance))];
+  }
+  bool partFull() const { return symbols_.size() - partSymbols_ >= kPartSymbols; }
+
+  // Ends the part, whose symbols code the input up to `end`: it joins the block or starts the next.
+  void endPart(std::size_t end) {
+    if (symbols_.size() == partSymbols_) return;
+    const double alone = estimate(part_);
+    if (partSymbols_ == 0) {
+      block_ = part_;
+      blockBits_ = alone;
+    } else {
+      Counts joined = block_;
+      joined.add(part_);
+      const double together = estimate(joined);
+      if (together <= blockBits_ + alone) {
+        block_ = joined;
+        blockBits_ = together;
+      } else {
+        write(BlockCode(block_), partSymbols_, partFrom_, false);
+        symbols_.erase(symbols_.begin(), symbols_.begin() + std::ptrdiff_t(partSymbols_));
+        blockFrom_ = partFrom_;
+        block_ = part_;
+        blockBits_ = alone;
+      }
+    }
+    part_ = Counts{};
+    partSymbols_ = symbols_.size();
+    partFrom_ = end;
+  }
+
+  // Writes what is left, which codes the input up to `end`.
+  void finish(std::size_t end, bool final) {
+    endPart(end);
+    if (symbols_.empty() && !final) return;
+    write(BlockCode(block_), symbols_.size(), end, final);
+  }
+
+ private:
+  // Writes symbols_[0..count), which code in_[blockFrom_..end), as one block with `code`; stored
+  // when that is smaller.
+  void write(const BlockCode& code, std::size_t count, std::size_t end, bool final) {
+    const uint8_t* in = in_ + blockFrom_;
+    const std::size_t len = end - blockFrom_;
+    const uint64_t storedBits = (len / 65535 + 1) * (3 + 7 + 32) + 8 * uint64_t(len);
+    bits_.reserve(std::size_t(std::min(code.bits, storedBits) / 8) + 64);
+    if (storedBits < code.bits) {
       std::size_t at = 0;
       do {
         const std::size_t n = std::min<std::size_t>(len - at, 65535);
@@ -292,49 +376,51 @@ class BlockCoder {
         for (std::size_t k = 0; k < n; ++k) bits_.putByte(in[at + k]);
         at += n;
       } while (at < len);
-    } else {
-      uint16_t codes[kLitLenCodes + kDistCodes] = {}, lenCodes[kLengthCodes] = {};
-      buildCodes(lengths, kLitLenCodes, codes);
-      buildCodes(lengths + kLitLenCodes, kDistCodes, codes + kLitLenCodes);
-      buildCodes(lenLengths, kLengthCodes, lenCodes);
-      bits_.put(final ? 1 : 0, 1);
-      bits_.put(2, 2);
-      bits_.put(uint32_t(nLit - 257), 5);
-      bits_.put(uint32_t(nDist - 1), 5);
-      bits_.put(uint32_t(nLen - 4), 4);
-      for (int i = 0; i < nLen; ++i) bits_.put(lenLengths[kOrder[i]], 3);
-      for (int r = 0; r < nRuns; ++r) {
-        const auto [s, extra] = runs[std::size_t(r)];
-        bits_.put(lenCodes[s], lenLengths[s]);
-        if (s >= 16) bits_.put(extra, s == 16 ? 2 : s == 17 ? 3 : 7);
-      }
-      const uint16_t* distCodes = codes + kLitLenCodes;
-      const uint8_t* distLengths = lengths + kLitLenCodes;
-      for (const Symbol s : symbols_) {
-        if (s < 512) {
-          bits_.put(codes[s], lengths[s]);
-          continue;
-        }
-        const std::size_t length = s & 511, distance = s >> 9;
-        const int lc = t.lengthCode[length];
-        bits_.put(codes[257 + lc], lengths[257 + lc]);
-        bits_.put(uint32_t(length - t.lengthBase[std::size_t(lc)]), t.lengthExtra[std::size_t(lc)]);
-        const int dc = t.distanceCode(distance);
-        bits_.put(distCodes[dc], distLengths[dc]);
-        bits_.put(uint32_t(distance - t.distBase[std::size_t(dc)]), t.distExtra[std::size_t(dc)]);
-      }
-      bits_.put(codes[256], lengths[256]);
+      return;
     }
-    symbols_.clear();
-    litLen_.fill(0);
-    dist_.fill(0);
+    const Tables& t = tables();
+    const uint8_t* lengths = code.lengths;
+    uint16_t codes[kLitLenCodes + kDistCodes] = {}, lenCodes[kLengthCodes] = {};
+    buildCodes(lengths, kLitLenCodes, codes);
+    buildCodes(lengths + kLitLenCodes, kDistCodes, codes + kLitLenCodes);
+    buildCodes(code.lenLengths, kLengthCodes, lenCodes);
+    bits_.put(final ? 1 : 0, 1);
+    bits_.put(2, 2);
+    bits_.put(uint32_t(code.nLit - 257), 5);
+    bits_.put(uint32_t(code.nDist - 1), 5);
+    bits_.put(uint32_t(code.nLen - 4), 4);
+    for (int i = 0; i < code.nLen; ++i) bits_.put(code.lenLengths[BlockCode::kOrder[i]], 3);
+    for (int r = 0; r < code.nRuns; ++r) {
+      const auto [s, extra] = code.runs[std::size_t(r)];
+      bits_.put(lenCodes[s], code.lenLengths[s]);
+      if (s >= 16) bits_.put(extra, s == 16 ? 2 : s == 17 ? 3 : 7);
+    }
+    const uint16_t* distCodes = codes + kLitLenCodes;
+    const uint8_t* distLengths = lengths + kLitLenCodes;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Symbol s = symbols_[k];
+      if (s < 512) {
+        bits_.put(codes[s], lengths[s]);
+        continue;
+      }
+      const std::size_t length = s & 511, distance = s >> 9;
+      const int lc = t.lengthCode[length];
+      bits_.put(codes[257 + lc], lengths[257 + lc]);
+      bits_.put(uint32_t(length - t.lengthBase[std::size_t(lc)]), t.lengthExtra[std::size_t(lc)]);
+      const int dc = t.distanceCode(distance);
+      bits_.put(distCodes[dc], distLengths[dc]);
+      bits_.put(uint32_t(distance - t.distBase[std::size_t(dc)]), t.distExtra[std::size_t(dc)]);
+    }
+    bits_.put(codes[256], lengths[256]);
   }
 
- private:
   BitWriter& bits_;
-  std::vector<Symbol>& symbols_;
-  std::array<uint32_t, kLitLenCodes> litLen_{};
-  std::array<uint32_t, kDistCodes> dist_{};
+  std::vector<Symbol>& symbols_;  // of the block, then of the part
+  const uint8_t* in_;
+  Counts block_, part_;
+  double blockBits_ = 0;                      // estimate(block_)
+  std::size_t partSymbols_ = 0;               // where the part starts in symbols_
+  std::size_t blockFrom_ = 0, partFrom_ = 0;  // where the block and the part start in in_
 };
 
 // ---- parse --------------------------------------------------------------------------------
@@ -363,10 +449,10 @@ inline std::size_t matchLength(const uint8_t* a, const uint8_t* b, std::size_t l
 
 }  // namespace
 
-Coder::Coder() : head_(std::size_t(1) << kHashBits, 0) {}
+Coder::Coder() : head_(std::size_t(1) << kHashBits, 0), chain_(kChainMask + 1, 0) {}
 
 std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::size_t len,
-                                                      std::size_t dictionaryLen, bool last) {
+                                                      std::size_t dictionaryLen, bool last, int depth) {
   const std::size_t before = std::min(dictionaryLen, kWindow);
   const uint8_t* base = in - before;  // window positions count from here
   // Entries of earlier calls are told apart by base_ rather than cleared, unless the count would
@@ -376,8 +462,14 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     base_ = 0;
   }
   const uint32_t mark = base_;  // a slot holds mark + position + 1
+  repeatBytes_ = 0;
   uint32_t* head = head_.data();
-  for (std::size_t p = 0; p + 8 <= before; ++p) head[hash8(base + p)] = uint32_t(mark + p + 1);
+  uint32_t* chain = chain_.data();
+  for (std::size_t p = 0; p + 8 <= before; ++p) {
+    uint32_t& slot = head[hash8(base + p)];
+    if (depth > 1) chain[(mark + p + 1) & kChainMask] = slot;
+    slot = uint32_t(mark + p + 1);
+  }
 
   // What a literal costs, from the band's byte counts, in sixteenths of a bit: a repeat is taken
   // only where it costs less than the literals it stands for.
@@ -394,10 +486,11 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     }
   }
   const Tables& t = tables();
-  // A match's cost: its length code, about 7 bits, and its distance code, about 5, with their extra bits.
+  // A match's cost: its length and distance codes, about 10 bits together (the long repeats that
+  // pass are common enough to get short codes), with their extra bits.
   const auto matchCost = [&](std::size_t length, std::size_t distance) {
     return uint32_t(
-        16 * (12 + t.lengthExtra[t.lengthCode[length]] + t.distExtra[std::size_t(t.distanceCode(distance))]));
+        16 * (10 + t.lengthExtra[t.lengthCode[length]] + t.distExtra[std::size_t(t.distanceCode(distance))]));
   };
   const auto literalsCost = [&](const uint8_t* p, std::size_t n) {
     uint32_t sum = 0;
@@ -407,7 +500,7 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
 
   BitWriter bits(out_);
   bits.reserve(len / 4 + 1024);
-  BlockCoder block(bits, symbols_);
+  BlockCoder block(bits, symbols_, in);
   // The match to take at position i, if any (a length of 0 for a literal); it also enters i in
   // the hash table.
   struct Choice {
@@ -427,11 +520,25 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     if (i + 8 <= len) {
       const std::size_t at = before + i;
       uint32_t& slot = head[hash8(p)];
-      const uint32_t seen = slot;
-      slot = uint32_t(mark + at + 1);
-      if (seen > mark && at + 1 - (seen - mark) <= kWindow) {
-        distance = at + 1 - (seen - mark);
+      const uint32_t seen = slot, self = uint32_t(mark + at + 1);
+      slot = self;
+      if (depth > 1) chain[self & kChainMask] = seen;
+      // A repeat must be longer than the run to be taken: none is where the run is as long as can be.
+      if (run < limit && seen > mark && self - seen <= kWindow) {
+        distance = self - seen;
         repeat = matchLength(p, p - distance, limit);
+        // Earlier positions of the same hash, nearest first, while they can still give a longer
+        // match: the byte just past the best so far must agree first.
+        for (uint32_t newer = seen, d = 1; int(d) < depth && repeat < limit; ++d) {
+          const uint32_t older = chain[newer & kChainMask];
+          if (older <= mark || older >= newer || self - older > kWindow) break;
+          const std::size_t dist = self - older;
+          if (p[repeat] == p[std::ptrdiff_t(repeat) - std::ptrdiff_t(dist)]) {
+            const std::size_t l = matchLength(p, p - dist, limit);
+            if (l > repeat) repeat = l, distance = dist;
+          }
+          newer = older;
+        }
       }
     }
     if (repeat >= kMinRepeat && repeat > run &&
@@ -444,7 +551,7 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     return Choice{};
   };
 
-  std::size_t blockStart = 0, i = 0;
+  std::size_t i = 0;
   Choice here = len > 0 ? choose(0) : Choice{};
   while (i < len) {
     if (here.length > 0 && i + 1 < len) {
@@ -455,27 +562,22 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
         block.literal(in[i]);
         ++i;
         here = next;
-        if (block.full()) {
-          block.flush(in + blockStart, i - blockStart, false);
-          blockStart = i;
-        }
+        if (block.partFull()) block.endPart(i);
         continue;
       }
     }
     if (here.length > 0) {
+      if (here.distance != 1 && here.distance != 3) repeatBytes_ += here.length;
       block.match(here.length, here.distance);
       i += here.length;
     } else {
       block.literal(in[i]);
       ++i;
     }
-    if (block.full()) {
-      block.flush(in + blockStart, i - blockStart, false);
-      blockStart = i;
-    }
+    if (block.partFull()) block.endPart(i);
     if (i < len) here = choose(i);
   }
-  block.flush(in + blockStart, len - blockStart, last);
+  block.finish(len, last);
   if (!last) {  // an empty stored block, as zlib's sync flush ends
     bits.reserve(8);
     bits.put(0, 3);

@@ -2,8 +2,9 @@
 // A deflate coder for the PNG writer's bands: filtered photos, gradients and scaled pictures, where
 // zlib's match searches cost much and find little, and text whose repeats are long. It codes runs
 // (of a byte or of a pixel) and repeats of eight bytes or more found through a hash, with one step
-// of lazy matching, everything else as literals, in dynamic Huffman blocks. Its output is raw deflate data
-// that ends on a byte boundary, like zlib's sync flush, so it joins the bands that zlib codes.
+// of lazy matching, everything else as literals, in dynamic Huffman blocks that end where the
+// statistics change. Its output is raw deflate data that ends on a byte boundary, like zlib's sync
+// flush, so it joins the bands that zlib codes.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -19,13 +20,19 @@ class Coder {
   // Returns the deflate blocks of in[0..len), which may refer back into the `dictionaryLen` bytes
   // that come just before `in` in memory (at most 32 KiB are used). They end with an empty stored
   // block, or, when `last`, with the final block padded to a byte. The data stays valid until the
-  // next call.
+  // next call. `depth` is how many earlier places of the same eight bytes are tried for a repeat,
+  // nearest first; only the nearest is tried when it is 1.
   std::pair<const uint8_t*, std::size_t> deflate(const uint8_t* in, std::size_t len,
-                                                 std::size_t dictionaryLen, bool last);
+                                                 std::size_t dictionaryLen, bool last, int depth = 1);
+
+  // Bytes of the last call that were coded as repeats found through the hash (not as runs).
+  std::size_t repeatBytes() const { return repeatBytes_; }
 
  private:
-  std::vector<uint32_t> head_;     // per hash of eight bytes: the last position seen, as base_ + position + 1
-  uint32_t base_ = 0;              // positions of earlier calls are at most this
+  std::vector<uint32_t> head_;   // per hash of eight bytes: the last position seen, as base_ + position + 1
+  std::vector<uint32_t> chain_;  // per position, as in head_: the one before it of the same hash
+  uint32_t base_ = 0;            // positions of earlier calls are at most this
+  std::size_t repeatBytes_ = 0;
   std::vector<uint32_t> symbols_;  // of the block being gathered
   std::vector<uint8_t> out_;       // grows as needed and is never cleared
 };

@@ -49,6 +49,13 @@ constexpr std::size_t kWindow = 32 * 1024;
 // would hide the repeats of text and interface, which lie further back than a sample is long).
 constexpr int kSamples = 2;
 constexpr std::size_t kSampleBytes = 8 * 1024;
+// How deep our coder searches a filtered band for repeats when its samples showed that repeats
+// make up at least kRepeatsWorthSearching of it. Maps and scaled pictures repeat at many distances
+// (tiles, the same shade of a street or of water), where the nearest place of eight equal bytes
+// is often not the longest match; in photos, where repeats are rare, a deeper search finds about
+// nothing and only costs time.
+constexpr int kDeepSearch = 8;
+constexpr double kRepeatsWorthSearching = 0.10;
 
 constexpr std::size_t kBandBytes = 384 * 1024;    // filtered bytes per band, at most
 constexpr std::size_t kMinBandBytes = 64 * 1024;  // and at least, but for the last
@@ -99,6 +106,7 @@ struct Band {
   std::size_t filteredBytes = 0;
   PngBandCoding coding = PngBandCoding::kPlain;
   bool ownCoder = false;  // our coder, or zlib with `setting`
+  int depth = 1;          // of our coder's search
   Setting setting{};
   uint32_t adler = 1;  // of the band's filtered bytes
   uint32_t crc = 0;    // of `deflated`
@@ -184,14 +192,23 @@ uint8_t* form(Scratch& scratch, PngBandCoding coding, std::size_t at) {
   return scratch.forms[int(coding)].data() + kWindow + at;
 }
 
-// Deflates in[0..len) as `band` says, primed with the `dictionaryLen` bytes that come just before
-// `in` in memory, and returns the deflate data (valid until the next use of either coder).
+// Deflates in[0..len), a form of the band, with our coder searching `depth` deep or with zlib as
+// the band's setting says, primed with the `dictionaryLen` bytes that come just
+// before `in` in memory, and returns the deflate data (valid until the next use of either coder).
+std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder, int depth,
+                                                 Deflater& deflater, png_deflate::Coder& coder,
+                                                 const uint8_t* in, std::size_t len,
+                                                 std::size_t dictionaryLen, bool last) {
+  if (ownCoder) return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last, depth);
+  const std::size_t primed = std::min(dictionaryLen, kDictionary);
+  return deflater.compress(band.setting, in - primed, primed, in, len, last);
+}
+
+// The same, with the band's own search depth.
 std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder, Deflater& deflater,
                                                  png_deflate::Coder& coder, const uint8_t* in,
                                                  std::size_t len, std::size_t dictionaryLen, bool last) {
-  if (ownCoder) return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last);
-  const std::size_t primed = std::min(dictionaryLen, kDictionary);
-  return deflater.compress(band.setting, in - primed, primed, in, len, last);
+  return deflateAs(band, ownCoder, band.depth, deflater, coder, in, len, dictionaryLen, last);
 }
 
 // Prepares rows [band.y0, band.y1) in the forms it may be coded in (scratch.forms) and chooses
@@ -251,15 +268,17 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   // a band too short to sample is tried whole.
   const int sampleRows = int(std::clamp<std::size_t>(kSampleBytes / rowBytes, 1, std::size_t(rows)));
   const int samples = rows <= kSamples * sampleRows ? 1 : kSamples;
+  std::size_t sampled = 0, repeats = 0;  // bytes of the samples, and of repeats among them, by our coder
   const auto trial = [&](PngBandCoding coding, bool ownCoder, std::size_t bound) {
     std::size_t size = 0;
     for (int k = 0; k < samples && size < bound; ++k) {
       const int first = samples == 1 ? 0 : std::max(0, (2 * k + 1) * rows / (2 * samples) - sampleRows / 2);
       const int end = samples == 1 ? rows : std::min(rows, first + sampleRows);
-      const std::size_t from = std::size_t(first) * rowBytes;
-      size += deflateAs(band, ownCoder, deflater, scratch.coder, form(scratch, coding, from),
-                        std::size_t(end - first) * rowBytes, std::min(from, kSampleBytes), false)
+      const std::size_t from = std::size_t(first) * rowBytes, len = std::size_t(end - first) * rowBytes;
+      size += deflateAs(band, ownCoder, 1, deflater, scratch.coder, form(scratch, coding, from), len,
+                        std::min(from, kSampleBytes), false)
                   .second;
+      if (ownCoder) sampled += len, repeats += scratch.coder.repeatBytes();
     }
     return size;
   };
@@ -307,6 +326,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     if (trial(PngBandCoding::kFiltered, true, mixedSize) < mixedSize) {
       band.coding = PngBandCoding::kFiltered;
       band.ownCoder = true;
+      if (double(repeats) >= kRepeatsWorthSearching * double(sampled)) band.depth = kDeepSearch;
     }
   }
   band.adler = png_rows::adler32(1, form(scratch, band.coding, 0), bytes);

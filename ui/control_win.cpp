@@ -150,6 +150,13 @@ LRESULT CALLBACK Control::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     guarded(hwnd, [&] { self->onMouseUp(msg == WM_RBUTTONUP ? 1 : 0, pt); });
     return r;
   }
+  if ((msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) && self->onMouseDown) {
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ::ClientToScreen(hwnd, &pt);
+    const int button = msg == WM_LBUTTONDOWN ? 0 : msg == WM_RBUTTONDOWN ? 1 : 2;
+    guarded(hwnd, [&] { self->onMouseDown(button, pt); });
+    return 0;
+  }
   if (msg == WM_NCDESTROY) {
     ::RemoveWindowSubclass(hwnd, &Control::subclassProc, 1);
     ::RemovePropW(hwnd, kControlProp);

@@ -52,6 +52,9 @@ class Control : public Component {
 
   // Mouse button released over the control: (button, screen point). Null: the parent gets it.
   std::function<void(int button, POINT screen)> onMouseUp;
+  // Mouse button pressed on the control: (button, screen point). Set: the control itself does
+  // nothing more with the press.
+  std::function<void(int button, POINT screen)> onMouseDown;
 
   // Routes a notification from a child window to its control object; true when handled.
   static bool reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ std::vector<uint8_t> inflateRaw(const std::vector<uint8_t>& deflated, const std:
   finished = rc == Z_STREAM_END;
   EXPECT_TRUE(rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) << "zlib says " << rc;
   EXPECT_EQ(z.avail_in, 0u) << "data left over";
-  out.resize(out.size() - z.avail_out);
+  out.resize(std::min<std::size_t>(z.total_out, out.size()));
   inflateEnd(&z);
   return out;
 }
@@ -86,24 +87,26 @@ TEST(PngDeflate, ZlibInflatesWhatItWrites) {
       {Kind::Text, 150000, 5000, true}, {Kind::Residuals, 9, 20, true},
   };
   Coder coder;  // one for all, as a thread keeps it from band to band
-  for (const Case& c : cases) {
-    SCOPED_TRACE("kind " + std::to_string(int(c.kind)) + ", " + std::to_string(c.size) + " bytes after " +
-                 std::to_string(c.dictionary) + (c.last ? ", last" : ""));
-    const std::vector<uint8_t> all = make(c.kind, c.dictionary + c.size, unsigned(c.size + c.dictionary));
-    const std::vector<uint8_t> dictionary(all.begin(), all.begin() + std::ptrdiff_t(c.dictionary));
-    const std::vector<uint8_t> deflated =
-        bytesOf(coder.deflate(all.data() + c.dictionary, c.size, c.dictionary, c.last));
-    bool finished = false;
-    const std::vector<uint8_t> back = inflateRaw(deflated, dictionary, c.size, finished);
-    EXPECT_EQ(finished, c.last);
-    ASSERT_EQ(back.size(), c.size);
-    EXPECT_TRUE(std::equal(back.begin(), back.end(), all.begin() + std::ptrdiff_t(c.dictionary)));
-    if (!c.last) {  // ends on a byte boundary with an empty stored block, as zlib's sync flush does
-      ASSERT_GE(deflated.size(), 4u);
-      EXPECT_EQ(std::vector<uint8_t>(deflated.end() - 4, deflated.end()),
-                (std::vector<uint8_t>{0, 0, 0xFF, 0xFF}));
+  for (const int depth : {1, 8})
+    for (const Case& c : cases) {
+      SCOPED_TRACE("kind " + std::to_string(int(c.kind)) + ", " + std::to_string(c.size) + " bytes after " +
+                   std::to_string(c.dictionary) + (c.last ? ", last" : "") + ", depth " +
+                   std::to_string(depth));
+      const std::vector<uint8_t> all = make(c.kind, c.dictionary + c.size, unsigned(c.size + c.dictionary));
+      const std::vector<uint8_t> dictionary(all.begin(), all.begin() + std::ptrdiff_t(c.dictionary));
+      const std::vector<uint8_t> deflated =
+          bytesOf(coder.deflate(all.data() + c.dictionary, c.size, c.dictionary, c.last, depth));
+      bool finished = false;
+      const std::vector<uint8_t> back = inflateRaw(deflated, dictionary, c.size, finished);
+      EXPECT_EQ(finished, c.last);
+      ASSERT_EQ(back.size(), c.size);
+      EXPECT_TRUE(std::equal(back.begin(), back.end(), all.begin() + std::ptrdiff_t(c.dictionary)));
+      if (!c.last) {  // ends on a byte boundary with an empty stored block, as zlib's sync flush does
+        ASSERT_GE(deflated.size(), 4u);
+        EXPECT_EQ(std::vector<uint8_t>(deflated.end() - 4, deflated.end()),
+                  (std::vector<uint8_t>{0, 0, 0xFF, 0xFF}));
+      }
     }
-  }
 }
 
 // Runs and repeats are found and paid for; noise costs at most what storing it would.
@@ -115,6 +118,52 @@ TEST(PngDeflate, CodesRunsAndRepeatsShortAndNoiseNoLongerThanStored) {
   EXPECT_LT(coder.deflate(text.data(), text.size(), 0, true).second, 5000u);
   EXPECT_LE(coder.deflate(noise.data(), noise.size(), 0, true).second,
             noise.size() + 5 * (noise.size() / 65535 + 1) + 8);
+}
+
+// Groups of a random string, three variants of it that share only its first 24 bytes, and the
+// string again. The nearest place of its first eight bytes is the last variant, whose repeat ends
+// after 24 bytes; the whole string is four places back. A deeper search codes it as one repeat
+// instead of two, and what it writes still decodes.
+TEST(PngDeflate, DeeperSearchFindsTheLongerOfEarlierRepeats) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> data;
+  for (int group = 0; group < 100; ++group) {
+    std::vector<uint8_t> text(200);
+    for (auto& b : text) b = uint8_t(random());
+    data.insert(data.end(), text.begin(), text.end());
+    for (int variant = 0; variant < 3; ++variant) {
+      data.insert(data.end(), text.begin(), text.begin() + 24);
+      for (int k = 24; k < 200; ++k) data.push_back(uint8_t(random()));
+    }
+    data.insert(data.end(), text.begin(), text.end());
+  }
+  Coder coder;
+  const std::size_t nearest = coder.deflate(data.data(), data.size(), 0, true, 1).second;
+  const std::vector<uint8_t> deeper = bytesOf(coder.deflate(data.data(), data.size(), 0, true, 8));
+  EXPECT_LT(deeper.size() + 100, nearest);  // a byte a group at least
+  bool finished = false;
+  EXPECT_EQ(inflateRaw(deeper, {}, data.size(), finished), data);
+  EXPECT_TRUE(finished);
+}
+
+// Residuals of 0-3 and then of 100-131 (a calm area of a photo, then a busy one): each half gets
+// a Huffman code of its own, close to what coding them apart costs, where one code for both
+// would pay about a bit more for every byte (some 7 KB here).
+TEST(PngDeflate, AChangeOfStatisticsStartsANewBlock) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> calm(30000), busy(30000);
+  for (auto& b : calm) b = uint8_t(random() % 4);
+  for (auto& b : busy) b = uint8_t(100 + random() % 32);
+  std::vector<uint8_t> both = calm;
+  both.insert(both.end(), busy.begin(), busy.end());
+  Coder coder;
+  const std::size_t apart = coder.deflate(calm.data(), calm.size(), 0, false).second +
+                            coder.deflate(busy.data(), busy.size(), 0, true).second;
+  const std::vector<uint8_t> together = bytesOf(coder.deflate(both.data(), both.size(), 0, true));
+  EXPECT_LE(together.size(), apart + 2000);  // one part of 8192 symbols mixes both
+  bool finished = false;
+  EXPECT_EQ(inflateRaw(together, {}, both.size(), finished), both);
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

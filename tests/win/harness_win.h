@@ -135,7 +135,9 @@ bool chooseFromTrayMenu(DWORD pid, std::initializer_list<int> path);
 // mouseMoveTo put the pointer.
 void mouseMoveTo(int x, int y);
 void mouseButton(int button, bool down);
-void pressKey(WORD virtualKey);  // down and up
+void pressKey(WORD virtualKey);             // down and up
+void keyEvent(WORD virtualKey, bool down);  // one key, held or let go (Shift, Ctrl, Alt ...)
+void typeText(const std::wstring& text);    // characters, as typed into the focused field
 
 // A message box shown by process `pid`: its window, its text, and closing it with a button.
 HWND findMessageBox(DWORD pid);

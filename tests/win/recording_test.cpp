@@ -277,6 +277,82 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
   EXPECT_EQ(folder.files(), (std::vector<std::wstring>{L"Q-001.mp4", L"Q-002.mp4"}));
 }
 
+// The area frame's recording label: the child of the frame whose text starts with "[REC] ".
+HWND recordLabel(HWND frame) {
+  struct Search {
+    HWND found = nullptr;
+  } s;
+  ::EnumChildWindows(
+      frame,
+      [](HWND h, LPARAM lp) -> BOOL {
+        wchar_t text[8] = {};
+        ::GetWindowTextW(h, text, 8);
+        if (wcsncmp(text, L"[REC] ", 6) == 0) reinterpret_cast<Search*>(lp)->found = h;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+TEST_F(Recording, AreaModeRecordsTheInteriorAndHidingTheFrameStopsIt) {
+  setSetting(L"area", 1);
+  setSetting(L"left", 200);
+  setSetting(L"top", 150);
+  setSetting(L"width", 320);
+  setSetting(L"height", 240);
+  Quorvel q;
+  HWND frame = nullptr;
+  ASSERT_TRUE(
+      waitFor([&] { return (frame = windowOfClass(q.pid(), L"TFrmArea")) && ::IsWindowVisible(frame); }));
+  HWND label = recordLabel(frame);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(windowText(label), L"[REC] 00:00:00");
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[1], kMP4));
+  const RECT before = [&] {
+    RECT r{};
+    ::GetWindowRect(frame, &r);
+    return r;
+  }();
+
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return windowText(label) >= L"[REC] 00:00:01"; }, 60s))
+      << quorvel::wideToUtf8(windowText(label));
+  EXPECT_EQ(windowText(label).size(), 14u) << "hours, minutes and seconds";
+
+  // While recording, the ring does not resize.
+  mouseMoveTo(before.right - 2, before.bottom - 2);
+  mouseButton(0, true);
+  mouseMoveTo(before.right + 40, before.bottom + 40);
+  mouseButton(0, false);
+  RECT during{};
+  ::GetWindowRect(frame, &during);
+  EXPECT_EQ(during.right - during.left, before.right - before.left);
+  EXPECT_EQ(during.bottom - during.top, before.bottom - before.top);
+
+  // "감추기" closes the frame, and closing it stops the recording.
+  RECT r{};
+  ::GetWindowRect(frame, &r);
+  mouseMoveTo(r.left + 30, r.top + 10);
+  mouseButton(1, true);
+  mouseButton(1, false);
+  // The menu takes keys once the frame's thread runs its menu loop.
+  ASSERT_TRUE(waitFor([&] {
+    auto info = quorvel::sizedStruct<GUITHREADINFO>();
+    HWND menu = windowOfClass(q.pid(), L"#32768");
+    return menu && ::IsWindowVisible(menu) &&
+           ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &info) &&
+           (info.flags & GUI_INMENUMODE);
+  }));
+  pressKey(VK_UP);
+  pressKey(VK_RETURN);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
+  ASSERT_TRUE(waitFor([&] { return windowText(label) == L"[REC] 00:00:00"; }, 60s)) << "the recording ended";
+  ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.mp4"});
+  const Probe p = probe(encoder.path, folder.path() + L"\\Q-001.mp4");
+  EXPECT_TRUE(p.clean) << "every frame decodes";
+  EXPECT_NE(p.stream.find("320x240"), std::string::npos) << "the interior: " << p.stream;
+}
+
 // The test's stand-in encoder in place of ffmpeg.exe (see qv_child): it keeps its command lines.
 struct StandInEncoder {
   std::wstring path = programPath(L"ffmpeg.exe");

@@ -51,9 +51,18 @@ TEST_F(Settings, FreshUserGetsTheDefaultsAndAnEmptyKey) {
   ASSERT_FALSE(settingsKeyExists());
   Quorvel q;
   EXPECT_TRUE(settingsKeyExists());
-  // Only the two pickers' start-up handlers write: the mode and the destination as loaded.
+  // Only the two pickers' start-up handlers write, the mode and the destination as loaded, and the
+  // area frame's first sizing its place: the 480 x 360 default centred on the primary monitor.
   const auto values = allSettings();
-  EXPECT_EQ(values, (std::map<std::wstring, std::wstring>{{L"area", L"dword:0"}, {L"saveto", L"dword:0"}}));
+  const auto dword = [](int v) { return L"dword:" + std::to_wstring(static_cast<DWORD>(v)); };
+  EXPECT_EQ(values, (std::map<std::wstring, std::wstring>{
+                        {L"area", L"dword:0"},
+                        {L"saveto", L"dword:0"},
+                        {L"left", dword((::GetSystemMetrics(SM_CXSCREEN) - 480) / 2)},
+                        {L"top", dword((::GetSystemMetrics(SM_CYSCREEN) - 360) / 2)},
+                        {L"width", L"dword:480"},
+                        {L"height", L"dword:360"},
+                    }));
 }
 
 TEST_F(Settings, UnknownLanguageShowsEnglishAndStaysStored) {

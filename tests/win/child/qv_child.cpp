@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "record/process_runner_win.h"
+#include "support/crash_report_win.h"
 #include "ui/application_win.h"
 
 namespace {
@@ -98,6 +99,12 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"lines") return lines();
   if (mode == L"forever") return forever();
   if (mode == L"parent") return parent();
+  if (mode == L"crash") {  // a fault nothing handles, with the program's crash report installed
+    quorvel::installCrashReport();
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+    return 0;
+  }
   if (mode == L"open") {  // the shell's opener of web addresses in the tests' prefix
     HANDLE f = ::CreateFileW(besideMe(L"opened.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                              OPEN_ALWAYS, 0, nullptr);

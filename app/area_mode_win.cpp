@@ -1,0 +1,22 @@
+// The area capture mode's windows: the size dialog and the area frame.
+#include "app/capture_rules.h"
+#include "app/frm_quorvel_win.h"
+#include "ui/application_win.h"
+
+namespace quorvel {
+
+void TFrmQuorvel::CreateAreaForms() {
+  FrmSize = &add<TFrmSize>();
+  FrmSize->FormCreate(ui::Application::instance().handle());
+  TFrmArea::Host host;
+  host.isRecording = [this] { return IsRecording(); };
+  host.recordStop = [this] { RecordStop(); };
+  host.chooseFullScreen = [this] {
+    ChkArea->setItemIndex(cmFullScreen);  // without the change handler
+    SaveConfig(L"area", static_cast<int>(cmFullScreen));
+  };
+  FrmArea = &add<TFrmArea>(*FrmSize, std::move(host));
+  FrmArea->FormCreate();
+}
+
+}  // namespace quorvel

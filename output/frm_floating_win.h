@@ -1,0 +1,58 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/bitmap_win.h"
+#include "ui/pixel_form_win.h"
+#include "ui/popup_menu_win.h"
+
+namespace quorvel {
+
+// A capture pinned on the screen: a borderless, always-on-top window with no owner and no taskbar
+// button that shows the captured picture at one screen pixel per picture pixel over the very
+// rectangle it was taken from. A mouse move over it with the left button held starts the system's
+// move loop, so it is dragged like a caption; its menu saves the picture or deletes this window or every one.
+class TFrmFloating : public ui::PixelForm {
+ public:
+  // What the window needs from the window that keeps the list of floating windows.
+  struct Host {
+    std::function<int()> jpegQuality, webpQuality;  // the qualities chosen for JPEG and WebP
+    std::function<std::wstring()> saveFolder;       // where the save dialog opens
+    // Deletes `form`, or every floating window when it is null (the window is freed later).
+    std::function<void(TFrmFloating* form)> floatDelete;
+  };
+  TFrmFloating(ui::Component* owner, Host host);
+
+  // The picture, the window's own copy.
+  const ui::Bitmap& Image() const { return image_; }
+  void SetImage(const ui::Bitmap& bitmap);
+
+  ui::PopupMenu* Popup;
+  ui::MenuItem* BtnSave;
+  ui::MenuItem* DivPop1;
+  ui::MenuItem* BtnDelete;
+  ui::MenuItem* BtnDeleteAll;
+
+  // The system's window shadow around the borderless window through desktop composition; false
+  // where composition is off (the window then has none).
+  bool ApplyShadow();
+
+  void ImageMouseMove();
+  void BtnSaveClick();
+  void BtnDeleteClick();
+  void BtnDeleteAllClick();
+
+ protected:
+  LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void ImagePaint(HDC dc, const RECT& dirty);
+  void ImageMouseUp(const ui::MouseEvent& e);
+
+  Host host_;
+  ui::Bitmap image_;
+};
+
+}  // namespace quorvel

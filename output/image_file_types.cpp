@@ -1,0 +1,22 @@
+#include "output/image_file_types.h"
+
+namespace quorvel {
+
+const std::array<ImageFileTypeEntry, 5>& saveFileTypes() {
+  static const std::array<ImageFileTypeEntry, 5> types = {{
+      {u"PNG", u"*.png", ImageFileType::PNG},
+      {u"JPG", u"*.jpg;*.jpeg", ImageFileType::JPG},
+      {u"GIF", u"*.gif", ImageFileType::GIF},
+      {u"BMP", u"*.bmp", ImageFileType::BMP},
+      {u"WebP", u"*.webp", ImageFileType::WebP},
+  }};
+  return types;
+}
+
+ImageFileType fileTypeAt(int position) {
+  const auto& types = saveFileTypes();
+  if (position < 1 || position > static_cast<int>(types.size())) return ImageFileType::None;
+  return types[static_cast<std::size_t>(position - 1)].type;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,557 @@
+// The area mode: the frame over the screen, its hollow interior as the capture, moving and
+// resizing it with the mouse and the keys, its menu, and the size dialog.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness_win.h"
+#include "ui/dpi.h"
+
+namespace qvtest {
+namespace {
+
+constexpr int kAreaMode = 1;
+
+RECT windowRect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return r;
+}
+
+DWORD setting(const wchar_t* name) {
+  DWORD v = 0xFFFFFFFF;
+  readSetting(name, v);
+  return v;
+}
+
+HWND visibleWindowOfClass(DWORD pid, const wchar_t* cls) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    HWND found;
+  } s{pid, cls, nullptr};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t name[64] = {};
+        ::GetClassNameW(h, name, 64);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(h, &owner);
+        if (owner == s->pid && wcscmp(name, s->cls) == 0 && ::IsWindowVisible(h)) s->found = h;
+        return s->found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// A plain window of the test that counts the left presses it gets.
+class ClickTarget {
+ public:
+  explicit ClickTarget(const RECT& r) {
+    HINSTANCE inst = ::GetModuleHandleW(nullptr);
+    auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
+    wc.lpfnWndProc = &ClickTarget::wndProc;
+    wc.hInstance = inst;
+    wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = L"QvTestClickTarget";
+    ::RegisterClassExW(&wc);
+    hwnd_ =
+        ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"QvTestClickTarget", L"", WS_POPUP | WS_VISIBLE,
+                          r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
+    clicks = 0;
+  }
+  ~ClickTarget() { ::DestroyWindow(hwnd_); }
+  static inline int clicks = 0;
+  static inline POINT last{};
+
+ private:
+  static LRESULT CALLBACK wndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_LBUTTONDOWN) {
+      ++clicks;
+      last = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ::ClientToScreen(h, &last);
+    }
+    return ::DefWindowProcW(h, msg, wp, lp);
+  }
+  HWND hwnd_;
+};
+
+// The spin edits and buttons of the dialog in creation order: per group width, height, button.
+std::vector<HWND> childrenOfClass(HWND dialog, const wchar_t* cls) {
+  struct Search {
+    const wchar_t* cls;
+    std::vector<HWND> found;
+  } s{cls, {}};
+  ::EnumChildWindows(
+      dialog,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t name[32] = {};
+        ::GetClassNameW(h, name, 32);
+        if (_wcsicmp(name, s->cls) == 0) s->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+// Whether the thread of `h` runs the system's move or size loop, or a menu.
+bool threadIn(HWND h, DWORD flag) {
+  auto info = quorvel::sizedStruct<GUITHREADINFO>();
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(h, nullptr), &info) && (info.flags & flag);
+}
+bool inMoveSize(HWND h) {
+  return threadIn(h, GUI_INMOVESIZE);
+}
+
+class AreaFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Windows' own default: the window follows a drag (and the tests can wait for it to).
+    ::SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    clearSettings();
+    setSetting(L"language", std::wstring(L"ko"));
+    setSetting(L"mouse", 0);
+    setSetting(L"sound", 1);
+    setSetting(L"path", folder.path());
+    setSetting(L"area", kAreaMode);
+    setSetting(L"left", 200);
+    setSetting(L"top", 150);
+    setSetting(L"width", 300);
+    setSetting(L"height", 200);
+  }
+  void TearDown() override {
+    for (WORD k : {VK_SHIFT, VK_CONTROL, VK_MENU}) keyEvent(k, false);
+    mouseButton(0, false);
+    endAllInstances();
+  }
+
+  // Waits for the frame of the running instance to show.
+  HWND shownFrame(const Quorvel& q) {
+    HWND frame = nullptr;
+    waitFor([&] { return (frame = visibleWindowOfClass(q.pid(), L"TFrmArea")) != nullptr; });
+    if (frame) header = quorvel::ui::scaleToDpi(25, static_cast<int>(::GetDpiForWindow(frame)));
+    return frame;
+  }
+  bool frameAt(HWND frame, int left, int top, int width, int height) {
+    return waitFor(
+        [&] {
+          const RECT r = windowRect(frame);
+          return r.left == left && r.top == top && r.right - r.left == width + 12 &&
+                 r.bottom - r.top == height + header + 12;
+        },
+        3s);
+  }
+  bool storedAs(int left, int top, int width, int height) {
+    return waitFor(
+        [&] {
+          return setting(L"left") == DWORD(left) && setting(L"top") == DWORD(top) &&
+                 setting(L"width") == DWORD(width) && setting(L"height") == DWORD(height);
+        },
+        3s);
+  }
+  // Right-clicks the header and waits for the menu.
+  bool openFrameMenu(const Quorvel& q, HWND frame) {
+    const RECT r = windowRect(frame);
+    mouseMoveTo(r.left + 30, r.top + header / 2);
+    mouseButton(1, true);
+    mouseButton(1, false);
+    return waitFor([&] {
+      return visibleWindowOfClass(q.pid(), L"#32768") != nullptr && threadIn(frame, GUI_INMENUMODE);
+    });
+  }
+  // Chooses a menu item by walking up from the bottom: 1 is "감추기", 2 "설정하기", 3 the third size.
+  bool chooseFromBottom(const Quorvel& q, HWND frame, int stepsUp) {
+    if (!openFrameMenu(q, frame)) return false;
+    for (int i = 0; i < stepsUp; ++i) pressKey(VK_UP);
+    pressKey(VK_RETURN);
+    return waitFor([&] { return visibleWindowOfClass(q.pid(), L"#32768") == nullptr; });
+  }
+
+  TempFolder folder;
+  int header = 25;
+};
+
+// Every pixel of the file is the pattern's pixel at the interior.
+int mismatchesWithPattern(const std::wstring& file, const RECT& interior) {
+  Image png;
+  if (!decodeImage(file, png)) return -1;
+  if (png.width != interior.right - interior.left || png.height != interior.bottom - interior.top) return -2;
+  int mismatches = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x)
+      mismatches += png.pixel(x, y) != PatternWindow::colorAt(interior.left + x, interior.top + y);
+  return mismatches;
+}
+
+TEST_F(AreaFrame, CaptureHoldsExactlyTheInteriorAlsoWhileTheFrameIsHidden) {
+  PatternWindow pattern(RECT{0, 0, 1024, 768});
+  ASSERT_TRUE(pattern.waitShown());
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr) << "the stored mode shows the frame at start";
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  EXPECT_TRUE(::GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(::GetWindow(frame, GW_OWNER), nullptr) << "a top-level window of its own";
+  EXPECT_EQ(windowText(frame), L"영역지정 - Quorvel");
+  const RECT interior{206, 150 + header + 6, 506, 150 + header + 206};
+
+  // On the screen: the header band, the ring's pure red outline, its pulsing fill, and the
+  // pattern through the interior.
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return grabScreen(RECT{200, 150, 201, 151}).pixel(0, 0) == 0x400000;
+      },
+      3s))
+      << "header";
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return grabScreen(RECT{200, 300, 201, 301}).pixel(0, 0) == 0xFF0000;
+      },
+      3s))
+      << "outline";
+  std::set<uint32_t> fills;
+  waitFor(
+      [&] {
+        const uint32_t c = grabScreen(RECT{203, 300, 204, 301}).pixel(0, 0);
+        if ((c & 0xFFFF) == 0 && (c >> 16) >= 140) fills.insert(c);
+        return fills.size() >= 3;
+      },
+      5s);
+  EXPECT_GE(fills.size(), 3u) << "the ring pulses between dark and bright red";
+  const Image through = grabScreen(interior);
+  int shown = 0;
+  for (int y = 0; y < through.height; ++y)
+    for (int x = 0; x < through.width; ++x)
+      shown += through.pixel(x, y) == PatternWindow::colorAt(interior.left + x, interior.top + y);
+  EXPECT_EQ(shown, through.width * through.height) << "the screen shows through the interior";
+
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"});
+  EXPECT_EQ(mismatchesWithPattern(folder.path() + L"\\Q-001.png", interior), 0) << "exactly the interior";
+
+  // "감추기" hides the frame and keeps the mode; the capture still takes the interior.
+  ASSERT_TRUE(chooseFromBottom(q, frame, 1));
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
+  EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[0], CB_GETCURSEL, 0, 0), kAreaMode);
+  EXPECT_EQ(setting(L"area"), DWORD(kAreaMode));
+  ASSERT_TRUE(pattern.waitShown()) << "the menu and the frame are gone from the screen";
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_EQ(folder.files(), (std::vector<std::wstring>{L"Q-001.png", L"Q-002.png"}));
+  EXPECT_EQ(mismatchesWithPattern(folder.path() + L"\\Q-002.png", interior), 0);
+
+  // Picking the mode again shows it; another mode hides it.
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], 0));
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], kAreaMode));
+  EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(frame) != FALSE; }));
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], 3));
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
+}
+
+TEST_F(AreaFrame, ClickInTheInteriorReachesTheWindowBehind) {
+  ClickTarget target(RECT{100, 100, 700, 600});
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  ::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const POINT inside{350, 150 + header + 100};
+  mouseMoveTo(inside.x, inside.y);
+  mouseButton(0, true);
+  mouseButton(0, false);
+  ASSERT_TRUE(waitFor([&] { return ClickTarget::clicks == 1; })) << "the click passes through";
+  EXPECT_EQ(ClickTarget::last.x, inside.x);
+  EXPECT_EQ(ClickTarget::last.y, inside.y);
+  EXPECT_TRUE(frameAt(frame, 200, 150, 300, 200)) << "the frame did not move";
+}
+
+// Presses the left button at `from`, moves the pointer to `to` in two steps once the system's
+// loop runs, and lets go.
+void dragWith(HWND frame, POINT from, POINT to) {
+  mouseMoveTo(from.x, from.y);
+  mouseButton(0, true);
+  waitFor([&] { return inMoveSize(frame); });
+  // Each step is let go only once the window has followed it.
+  for (const POINT p : {POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, to}) {
+    const RECT before = windowRect(frame);
+    mouseMoveTo(p.x, p.y);
+    waitFor(
+        [&] {
+          const RECT now = windowRect(frame);
+          return !::EqualRect(&before, &now);
+        },
+        3s);
+  }
+  mouseButton(0, false);
+  waitFor([&] { return !inMoveSize(frame); });
+}
+
+TEST_F(AreaFrame, MouseResizesByTheRingAndMovesByTheHeaderAndBothAreStored) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  // The bottom-right corner of the ring, 2 pixels in: 40 right, 30 down.
+  const RECT r = windowRect(frame);
+  dragWith(frame, {r.right - 2, r.bottom - 2}, {r.right + 38, r.bottom + 28});
+  EXPECT_TRUE(frameAt(frame, 200, 150, 340, 230))
+      << windowRect(frame).right << "," << windowRect(frame).bottom;
+  EXPECT_TRUE(storedAs(200, 150, 340, 230));
+
+  // The header: 50 right, 20 down.
+  dragWith(frame, {r.left + 30, r.top + header / 2}, {r.left + 80, r.top + header / 2 + 20});
+  EXPECT_TRUE(frameAt(frame, 250, 170, 340, 230));
+  EXPECT_TRUE(storedAs(250, 170, 340, 230)) << "stored when the drag ends";
+
+  // Dragged down to the smallest frame: a 2 x 2 interior.
+  const RECT now = windowRect(frame);
+  dragWith(frame, {now.right - 2, now.bottom - 2}, {now.left - 100, now.top - 100});
+  EXPECT_TRUE(frameAt(frame, 250, 170, 2, 2));
+  EXPECT_TRUE(storedAs(250, 170, 2, 2));
+  // The size dialog's current-size fields keep 64 ... 9999.
+  const auto edits = childrenOfClass(windowOfClass(q.pid(), L"TFrmSize"), L"Edit");
+  ASSERT_EQ(edits.size(), 8u);
+  EXPECT_EQ(windowText(edits[0]), L"64");
+  EXPECT_EQ(windowText(edits[1]), L"64");
+}
+
+TEST_F(AreaFrame, ArrowKeysMoveWithShiftResizeByOneWithCtrlByTenAndAltF4DoesNothing) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  // A click on the header gives the frame the focus.
+  mouseMoveTo(230, 150 + header / 2);
+  mouseButton(0, true);
+  mouseButton(0, false);
+  ASSERT_TRUE(waitFor([&] { return ::GetForegroundWindow() == frame; }));
+
+  pressKey(VK_LEFT);
+  pressKey(VK_DOWN);
+  EXPECT_TRUE(frameAt(frame, 199, 151, 300, 200)) << "moved by a pixel each";
+  EXPECT_TRUE(storedAs(200, 150, 300, 200)) << "a move by key waits for the next resize";
+
+  keyEvent(VK_SHIFT, true);
+  pressKey(VK_RIGHT);
+  pressKey(VK_UP);
+  keyEvent(VK_SHIFT, false);
+  EXPECT_TRUE(frameAt(frame, 199, 151, 301, 199));
+  EXPECT_TRUE(storedAs(199, 151, 301, 199)) << "stored with the resize";
+
+  keyEvent(VK_CONTROL, true);
+  pressKey(VK_LEFT);
+  pressKey(VK_DOWN);
+  keyEvent(VK_CONTROL, false);
+  EXPECT_TRUE(frameAt(frame, 199, 151, 291, 209));
+
+  keyEvent(VK_SHIFT, true);
+  keyEvent(VK_CONTROL, true);
+  pressKey(VK_RIGHT);
+  keyEvent(VK_CONTROL, false);
+  keyEvent(VK_SHIFT, false);
+  EXPECT_TRUE(frameAt(frame, 199, 151, 292, 209)) << "Shift wins over Ctrl";
+
+  keyEvent(VK_MENU, true);
+  pressKey(VK_F4);
+  keyEvent(VK_MENU, false);
+  pressKey(VK_RIGHT);  // a key after Alt+F4: the frame is still there to take it
+  EXPECT_TRUE(frameAt(frame, 200, 151, 292, 209));
+  EXPECT_TRUE(::IsWindowVisible(frame)) << "Alt+F4 does nothing";
+  EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[0], CB_GETCURSEL, 0, 0), kAreaMode);
+
+  // Down to a 100 x 50 interior: the size label shows the dialog's field, which keeps 64.
+  keyEvent(VK_CONTROL, true);
+  for (int i = 0; i < 19; ++i) pressKey(VK_LEFT);
+  for (int i = 0; i < 16; ++i) pressKey(VK_UP);
+  keyEvent(VK_CONTROL, false);
+  keyEvent(VK_SHIFT, true);
+  pressKey(VK_LEFT);
+  pressKey(VK_LEFT);
+  pressKey(VK_DOWN);
+  keyEvent(VK_SHIFT, false);
+  EXPECT_TRUE(frameAt(frame, 200, 151, 100, 50));
+  EXPECT_TRUE(waitFor([&] { return childWithText(frame, L"100x64") != nullptr; }));
+}
+
+TEST_F(AreaFrame, StoredRectangleSurvivesARestartAndOneOutsideTheScreenIsReset) {
+  {
+    Quorvel q;
+    HWND frame = shownFrame(q);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  }
+  {
+    Quorvel q;
+    HWND frame = shownFrame(q);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frameAt(frame, 200, 150, 300, 200)) << "the same place after a restart";
+  }
+  const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
+  const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+  struct Row {
+    int left, top, width, height;
+    const char* what;
+  };
+  const Row rows[] = {
+      {left, 150, 300, 200, "touching the virtual screen's left edge"},
+      {-5000, 150, 300, 200, "on a monitor that is gone"},
+      {200, 150, screenW, 200, "wider than the screen"},
+  };
+  const int defLeft = (screenW - 480) / 2, defTop = (screenH - 360) / 2;
+  for (const Row& row : rows) {
+    setSetting(L"left", static_cast<DWORD>(row.left));
+    setSetting(L"top", static_cast<DWORD>(row.top));
+    setSetting(L"width", static_cast<DWORD>(row.width));
+    setSetting(L"height", static_cast<DWORD>(row.height));
+    Quorvel q;
+    HWND frame = shownFrame(q);
+    ASSERT_NE(frame, nullptr) << row.what;
+    EXPECT_TRUE(frameAt(frame, defLeft, defTop, 480, 360)) << row.what;
+    EXPECT_TRUE(storedAs(defLeft, defTop, 480, 360)) << row.what << ": the default is stored at once";
+    q.quit();
+  }
+}
+
+TEST_F(AreaFrame, CloseGlyphSwitchesToFullScreen) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  const RECT r = windowRect(frame);
+  // The glyph: 16 x 16 at (58, 5) of the right header panel, 80 wide.
+  const int scale16 = quorvel::ui::scaleToDpi(16, static_cast<int>(::GetDpiForWindow(frame)));
+  const int gx = r.right - quorvel::ui::scaleToDpi(80, ::GetDpiForWindow(frame)) +
+                 quorvel::ui::scaleToDpi(58, ::GetDpiForWindow(frame)) + scale16 / 2;
+  const int gy = r.top + quorvel::ui::scaleToDpi(5, ::GetDpiForWindow(frame)) + scale16 / 2;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return grabScreen(RECT{gx, gy, gx + 1, gy + 1}).pixel(0, 0) == 0xFFFFFF;
+      },
+      3s))
+      << "a white cross";
+  mouseMoveTo(gx, gy);
+  mouseButton(0, true);
+  mouseButton(0, false);
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
+  EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[0], CB_GETCURSEL, 0, 0), 0) << "full screen";
+  EXPECT_TRUE(waitFor([&] { return setting(L"area") == 0; }));
+}
+
+// The size dialog, opened through the frame's "설정하기".
+class SizeDialog : public AreaFrame {
+ protected:
+  HWND openDialog(const Quorvel& q, HWND frame) {
+    if (!chooseFromBottom(q, frame, 2)) return nullptr;
+    HWND dialog = nullptr;
+    waitFor([&] { return (dialog = visibleWindowOfClass(q.pid(), L"TFrmSize")) != nullptr; });
+    return dialog;
+  }
+  // The window with the focus on the thread of `h`.
+  static HWND focusOf(HWND h) {
+    auto info = quorvel::sizedStruct<GUITHREADINFO>();
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(h, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+  }
+  static void clickOn(HWND h) {
+    const RECT r = windowRect(h);
+    mouseMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    mouseButton(0, true);
+    mouseButton(0, false);
+  }
+  // Clicks into a field, replaces its text by typing, and leaves the focus there.
+  static void typeInto(HWND edit, const std::wstring& text) {
+    clickOn(edit);
+    waitFor([&] { return focusOf(edit) == edit; });
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    typeText(text);
+  }
+};
+
+TEST_F(SizeDialog, ApplyingPresetTwoResizesTheInteriorAndStoresAllThreePresets) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  HWND dialog = openDialog(q, frame);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const auto edits = childrenOfClass(dialog, L"Edit");
+  const auto buttons = childrenOfClass(dialog, L"Button");
+  ASSERT_EQ(edits.size(), 8u);
+  // The current size and the stored (default) presets.
+  const std::vector<std::wstring> want = {L"300", L"200", L"320", L"240", L"640", L"480", L"720", L"480"};
+  for (std::size_t i = 0; i < edits.size(); ++i) EXPECT_EQ(windowText(edits[i]), want[i]) << "field " << i;
+  std::vector<HWND> applies;
+  for (HWND b : buttons)
+    if (windowText(b) == L"적용") applies.push_back(b);
+  ASSERT_EQ(applies.size(), 4u);
+
+  typeInto(edits[4], L"800");
+  typeInto(edits[5], L"600");
+  EXPECT_EQ(setting(L"width_2"), 0xFFFFFFFFu) << "nothing stored before an apply";
+  clickOn(applies[2]);
+  EXPECT_TRUE(frameAt(frame, 200, 150, 800, 600));
+  EXPECT_TRUE(waitFor([&] {
+    return setting(L"width_1") == 320 && setting(L"height_1") == 240 && setting(L"width_2") == 800 &&
+           setting(L"height_2") == 600 && setting(L"width_3") == 720 && setting(L"height_3") == 480;
+  }));
+  EXPECT_TRUE(storedAs(200, 150, 800, 600));
+  EXPECT_EQ(windowText(edits[0]), L"800") << "the current size follows the frame";
+  EXPECT_EQ(windowText(edits[1]), L"600");
+
+  // The frame's second size item applies what the second preset's fields hold.
+  typeInto(edits[0], L"300");
+  typeInto(edits[1], L"200");
+  clickOn(applies[0]);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  ASSERT_TRUE(chooseFromBottom(q, frame, 4));  // 640x480, renamed 800x600
+  EXPECT_TRUE(frameAt(frame, 200, 150, 800, 600));
+}
+
+TEST_F(SizeDialog, TypedSizesAreClampedWhenTheFieldLosesTheFocusAndLettersReadAs64) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  HWND dialog = openDialog(q, frame);
+  ASSERT_NE(dialog, nullptr);
+  const auto edits = childrenOfClass(dialog, L"Edit");
+  ASSERT_EQ(edits.size(), 8u);
+  HWND apply = childWithText(dialog, L"적용");
+  ASSERT_NE(apply, nullptr);
+
+  typeInto(edits[0], L"20000");
+  typeInto(edits[1], L"abc");
+  clickOn(apply);
+  EXPECT_TRUE(frameAt(frame, 200, 150, 9999, 64));
+  EXPECT_TRUE(waitFor([&] { return windowText(edits[0]) == L"9999" && windowText(edits[1]) == L"64"; }))
+      << windowText(edits[0]) << " x " << windowText(edits[1]);
+  EXPECT_TRUE(storedAs(200, 150, 9999, 64));
+
+  // Closing the dialog hides it; the frame's menu shows it again.
+  ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); }));
+  EXPECT_TRUE(::IsWindow(dialog));
+}
+
+TEST_F(SizeDialog, TextsFollowALanguageSwitch) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  HWND dialog = visibleWindowOfClass(q.pid(), L"TFrmSize");
+  EXPECT_EQ(dialog, nullptr) << "hidden at start";
+  ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {4, 2}));  // 언어 설정 > English
+  EXPECT_TRUE(waitFor([&] {
+    std::wstring language;
+    return readSetting(L"language", language) && language == L"en";
+  }));
+  dialog = openDialog(q, frame);  // "Setting" is still the second item from the bottom
+  ASSERT_NE(dialog, nullptr);
+  for (const wchar_t* text :
+       {L"Current state", L"Custom #1", L"Custom #3", L"Width :", L"Height :", L"Apply"})
+    EXPECT_NE(childWithText(dialog, text), nullptr) << text;
+  EXPECT_EQ(windowText(dialog), L"Size setting");
+  EXPECT_EQ(windowText(frame), L"영역지정 - Quorvel") << "the frame's title has no translation";
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -379,5 +379,21 @@ TEST_F(DragOverlay, RightAndMiddleButtonsDoNothing) {
   EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(c, d)), "");
 }
 
+TEST_F(DragOverlay, TheFloatingDestinationPinsTheSelectionWhereItWasTaken) {
+  const auto combos = pickers(q->hwnd());
+  ASSERT_GE(combos.size(), 2u);
+  ASSERT_TRUE(pickItem(combos[1], 10));  // floating
+  open();
+  const POINT from{screen.left + 333, screen.top + 222}, to{screen.left + 120, screen.top + 101};
+  drag(from, to);
+  ASSERT_TRUE(finished());
+  HWND pinned = windowOfClass(q->pid(), L"TFrmFloating");
+  ASSERT_NE(pinned, nullptr);
+  RECT r{};
+  ::GetWindowRect(pinned, &r);
+  EXPECT_EQ(str(r), str(spanned(from, to))) << "on the virtual screen, exactly over the selection";
+  EXPECT_TRUE(folder.files().empty());
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -99,9 +99,13 @@ TEST(PixelForm, HooksSeePaintMouseWithCaptureAndKeys) {
   EXPECT_EQ(downs[0].button, 0);
   EXPECT_EQ(downs[0].client.x, 50);
   EXPECT_EQ(downs[0].client.y, 60);
-  // Outside the window, the captured mouse still reports to it.
-  mouseMoveTo(400, 350);
-  ASSERT_TRUE(waitFor([&] { return !moves.empty() && moves.back().client.x == 300; }));
+  // Outside the window, the captured mouse still reports to it. (Wine now and then hands a window
+  // a stale pointer position after a move it was sent: the move is sent again until it arrives.)
+  ASSERT_TRUE(waitFor([&] {
+    if (!moves.empty() && moves.back().client.x == 300) return true;
+    mouseMoveTo(400, 350);
+    return false;
+  }));
   EXPECT_EQ(moves.back().client.y, 250);
   mouseButton(0, false);
   ASSERT_TRUE(waitFor([&] { return ups.size() == 1; }));

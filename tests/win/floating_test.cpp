@@ -442,8 +442,9 @@ TEST_F(Floating, SaveWritesTheTypeChosenInTheDialogWhateverTheName) {
   const std::wstring path = folder.path() + L"\\pinned.webp";
   dialog.save(5, path);
   ASSERT_TRUE(dialog.waitGone());
-  ASSERT_TRUE(waitFor([&] { return fileExists(path); }));
-  EXPECT_EQ(readFile(path), std::vector<uint8_t>(kFakeWebPPayload, kFakeWebPPayload + kFakeWebPPayloadSize));
+  // Waited for whole: the file may be seen a moment before its bytes can be read.
+  const std::vector<uint8_t> payload(kFakeWebPPayload, kFakeWebPPayload + kFakeWebPPayloadSize);
+  EXPECT_TRUE(waitFor([&] { return fileExists(path) && readFile(path) == payload; }));
   EXPECT_TRUE(::IsWindowVisible(h)) << "the window stays after a save";
 }
 

@@ -27,14 +27,6 @@ struct InternetTraits {
 };
 using UniqueInternet = UniqueHandleT<HINTERNET, InternetTraits>;
 
-std::wstring fromAnsi(const std::string& bytes) {
-  if (bytes.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-  return text;
-}
-
 }  // namespace
 
 std::wstring imageHost() {
@@ -94,7 +86,7 @@ std::u16string UploadImage(const ImageView& image,
   char chunk[4096];
   DWORD got = 0;
   while (::InternetReadFile(request.get(), chunk, sizeof(chunk), &got) && got > 0) answer.append(chunk, got);
-  return uploadedAddress(static_cast<int>(status), fromWide(fromAnsi(answer)));
+  return uploadedAddress(static_cast<int>(status), fromWide(ansiToWide(answer)));
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/handles_win.h"
 #include "support/line_splitter.h"
 #include "support/strings.h"
 #include "support/system_error_win.h"
@@ -11,14 +12,6 @@
 namespace quorvel {
 
 namespace {
-
-std::wstring fromAnsi(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-  return text;
-}
 
 // A pipe whose one end (the child's) is inherited and whose other end (ours) is not.
 void makePipe(UniqueHandle& read, UniqueHandle& write, bool childReads) {
@@ -114,7 +107,7 @@ void ProcessRunner::read(HANDLE output) {
   std::weak_ptr<const void> alive = alive_;
   auto& app = ui::Application::instance();
   LineSplitter splitter([&](std::string_view line, bool finished) {
-    app.post([this, alive, text = fromAnsi(line), finished] {
+    app.post([this, alive, text = ansiToWide(line), finished] {
       if (!alive.expired() && handlers_.line) handlers_.line(text, finished);
     });
   });

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "support/gdi_owners_win.h"
 #include "support/system_error_win.h"
@@ -31,5 +32,7 @@ inline std::u16string fromWide(const std::wstring& s) {
 }
 std::string wideToUtf8(const std::wstring& s);
 std::wstring utf8ToWide(const std::string& s);
+// Text in the system's ANSI code page, as console programs and some servers write it.
+std::wstring ansiToWide(std::string_view bytes);
 
 }  // namespace quorvel

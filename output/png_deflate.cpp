@@ -158,7 +158,7 @@ void keepTwo(uint32_t* freq, int n) {
 
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+  explicit BitWriter(ByteBuffer& out) : out_(out) {}
   // Room for `bytes` more bytes of output. The buffer only grows: zeroing it again for every band
   // would cost more than the coding.
   void reserve(std::size_t bytes) {
@@ -186,7 +186,7 @@ class BitWriter {
   std::size_t size() const { return at_; }
 
  private:
-  std::vector<uint8_t>& out_;
+  ByteBuffer& out_;
   std::size_t at_ = 0;
   uint64_t acc_ = 0;
   int filled_ = 0;

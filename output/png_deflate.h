@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/uninitialized.h"
+
 namespace quorvel::png_deflate {
 
 // One per thread: it keeps its tables and output buffer from one band to the next.
@@ -34,7 +36,7 @@ class Coder {
   uint32_t base_ = 0;            // positions of earlier calls are at most this
   std::size_t repeatBytes_ = 0;
   std::vector<uint32_t> symbols_;  // of the block being gathered
-  std::vector<uint8_t> out_;       // grows as needed and is never cleared
+  ByteBuffer out_;                 // grows as needed and is never cleared
 };
 
 }  // namespace quorvel::png_deflate

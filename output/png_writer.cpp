@@ -21,6 +21,7 @@
 #include "output/png_rows.h"
 #include "support/error.h"
 #include "support/parallel_for.h"
+#include "support/uninitialized.h"
 
 // How the encoder spends its time. A capture is split into horizontal bands of up to
 // kBandBytes of filtered data, which the threads (one per core) take in turn to filter and
@@ -54,7 +55,7 @@ constexpr std::size_t kSampleBytes = 8 * 1024;
 // (tiles, the same shade of a street or of water), where the nearest place of eight equal bytes
 // is often not the longest match; in photos, where repeats are rare, a deeper search finds about
 // nothing and only costs time.
-constexpr int kDeepSearch = 8;
+constexpr int kDeepSearch = 4;
 constexpr double kRepeatsWorthSearching = 0.10;
 
 constexpr std::size_t kBandBytes = 384 * 1024;    // filtered bytes per band, at most
@@ -183,7 +184,7 @@ struct Scratch {
   std::vector<uint8_t> rgb;
   // Indexed by PngBandCoding; each band starts kWindow bytes in, where the end of the band
   // before goes once it is known, so that either coder finds its dictionary just before the band.
-  std::vector<uint8_t> forms[3];
+  ByteBuffer forms[3];
   std::vector<bool> runRows;  // of the band: mostly runs of one colour
   png_deflate::Coder coder;
 };
@@ -231,8 +232,12 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const std::size_t width = std::size_t(image.width), n = width * 3, rowBytes = n + 1;
   const int rows = band.y1 - band.y0;
   band.filteredBytes = std::size_t(rows) * rowBytes;
-  for (auto& form : scratch.forms)
-    if (form.size() < kWindow + band.filteredBytes) form.resize(kWindow + band.filteredBytes);
+  // Only the forms the band's kind needs are made; each is written in full before it is read.
+  const auto make = [&](PngBandCoding coding) {
+    ByteBuffer& f = scratch.forms[int(coding)];
+    if (f.size() < kWindow + band.filteredBytes) f.resize(kWindow + band.filteredBytes);
+  };
+  make(PngBandCoding::kMixed);
   scratch.rgb.assign(2 * (n + kSlack), 0);  // two rows, each with the slack toRgb needs
   scratch.runRows.assign(std::size_t(rows), false);
   uint8_t* prev = scratch.rgb.data();
@@ -285,6 +290,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const std::size_t bytes = band.filteredBytes;
   if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered
     band.coding = PngBandCoding::kPlain;
+    make(PngBandCoding::kPlain);
     uint8_t* plain = form(scratch, PngBandCoding::kPlain, 0);
     std::memcpy(plain, mixed, bytes);
     for (int y = band.y0; y < band.y1; ++y) {
@@ -306,6 +312,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     band.setting = flat * 100 >= bytes * 85 ? Setting{5, 4, 32, 64, 32} : kEveryPosition;
     // The filtered form: the rows of runs filtered too, by the pixel to the left, which predicts
     // runs exactly, or by the one above where the row repeats the row above.
+    make(PngBandCoding::kFiltered);
     uint8_t* filtered = form(scratch, PngBandCoding::kFiltered, 0);
     std::memcpy(filtered, mixed, bytes);
     for (int y = band.y0; y < band.y1; ++y) {
@@ -361,10 +368,10 @@ class BandEncoder {
       Scratch scratch;
       for (std::size_t i = next_++; i < bands_.size() && !failed_; i = next_++) {
         Band& band = bands_[i];
-        std::vector<uint8_t>* filtered = acquire();
+        ByteBuffer* filtered = acquire();
         prepareBand(image_, band, scratch, deflater);
         std::swap(*filtered, scratch.forms[int(band.coding)]);
-        const std::vector<uint8_t>* before = publish(i, filtered);
+        const ByteBuffer* before = publish(i, filtered);
         // The end of the band before goes just before this one, where either coder refers back.
         uint8_t* data = filtered->data() + kWindow;
         std::size_t primed = 0;
@@ -389,20 +396,20 @@ class BandEncoder {
     }
   }
 
-  std::vector<uint8_t>* acquire() {
+  ByteBuffer* acquire() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (spare_.empty()) {
-      storage_.push_back(std::make_unique<std::vector<uint8_t>>());
+      storage_.push_back(std::make_unique<ByteBuffer>());
       return storage_.back().get();
     }
-    std::vector<uint8_t>* buffer = spare_.back();
+    ByteBuffer* buffer = spare_.back();
     spare_.pop_back();
     return buffer;
   }
 
   // Makes band i's filtered bytes available and returns those of band i - 1 (null for the
   // first band), waiting for them when needed.
-  const std::vector<uint8_t>* publish(std::size_t i, std::vector<uint8_t>* filtered) {
+  const ByteBuffer* publish(std::size_t i, ByteBuffer* filtered) {
     std::unique_lock<std::mutex> lock(mutex_);
     filtered_[i] = filtered;
     ready_.notify_all();
@@ -424,10 +431,10 @@ class BandEncoder {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::exception_ptr error_;  // the first failure
-  std::vector<std::unique_ptr<std::vector<uint8_t>>> storage_;
-  std::vector<std::vector<uint8_t>*> spare_;
-  std::vector<std::vector<uint8_t>*> filtered_;  // per band, once filtered
-  std::vector<int> users_;                       // per band: its own deflate, its successor's
+  std::vector<std::unique_ptr<ByteBuffer>> storage_;
+  std::vector<ByteBuffer*> spare_;
+  std::vector<ByteBuffer*> filtered_;  // per band, once filtered
+  std::vector<int> users_;             // per band: its own deflate, its successor's
 };
 
 // Bands of kBandBytes, smaller towards the end so that the threads finish together: there a

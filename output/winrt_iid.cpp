@@ -64,16 +64,24 @@ std::array<uint8_t, 20> sha1(std::string_view bytes) {
   return out;
 }
 
-std::string guidText(const Guid& g) {
-  char text[37];
-  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(g.data1),
-                unsigned(g.data2), unsigned(g.data3), g.data4[0], g.data4[1], g.data4[2], g.data4[3],
-                g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+namespace {
+
+std::string format(const Guid& g, const char* open, const char* close) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x%s", open,
+                unsigned(g.data1), unsigned(g.data2), unsigned(g.data3), g.data4[0], g.data4[1], g.data4[2],
+                g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7], close);
   return text;
 }
 
+}  // namespace
+
+std::string guidText(const Guid& guid) {
+  return format(guid, "", "");
+}
+
 std::string bracedGuid(const Guid& guid) {
-  return "{" + guidText(guid) + "}";
+  return format(guid, "{", "}");
 }
 
 Guid parameterizedIid(std::string_view signature) {

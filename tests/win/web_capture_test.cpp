@@ -263,14 +263,16 @@ TEST_F(WebCapture, ACaptureHoldsTheWholePageAtItsComputedSize) {
   HWND browser = openBrowser(q);
   ASSERT_NE(browser, nullptr);
   const int cut = ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL);
-  // The width is the widest of the body (+ 6 and the scroll bar's strip, cut off again) and the
-  // frames; a refused frame ends the scan; sizes under 100 become 1024 (before the cut) and 768.
+  // The width is the widest of the body (+ 6 and the scroll bar's strip, cut off again), the root
+  // element and the frames; a refused frame ends the scan; sizes under 100 become 1024 (before the cut) and
+  // 768.
   struct Row {
     const wchar_t* page;
     int width, height;
   } rows[] = {
       {L"page.test/tall?w=1500&h=2600", 1506, 2600},
       {L"page.test/frames?w=800&h=500&frames=1300x300,900x3100,deny,4000x4000", 1300 - cut, 3100},
+      {L"page.test/root?w=500&h=400&dw=2000&dh=3000", 2000 - cut, 3000},
       {L"page.test/small?w=40&h=60", 1024 - cut, 768},
   };
   int n = 0;

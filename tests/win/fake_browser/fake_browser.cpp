@@ -8,9 +8,12 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <mshtml.h>
+
+#include <array>
 #include <functional>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_browser.h"
@@ -33,6 +36,7 @@ void remember(const wchar_t* name, DWORD value) {
 struct Page {
   std::wstring url;
   int width = 0, height = 0;
+  int rootWidth = -1, rootHeight = -1;  // the root element's; -1: the body's
   std::vector<std::wstring> frames;
   std::wstring fail, title;
   bool popup = false;
@@ -53,6 +57,8 @@ Page pageOf(const std::wstring& url) {
     const std::wstring key = pair.substr(0, eq), value = eq == std::wstring::npos ? L"" : pair.substr(eq + 1);
     if (key == L"w") page.width = _wtoi(value.c_str());
     if (key == L"h") page.height = _wtoi(value.c_str());
+    if (key == L"dw") page.rootWidth = _wtoi(value.c_str());
+    if (key == L"dh") page.rootHeight = _wtoi(value.c_str());
     if (key == L"fail") page.fail = value;
     if (key == L"title") page.title = value;
     if (key == L"popup") page.popup = true;
@@ -155,13 +161,103 @@ class Dispatch : public IDispatch {
   std::vector<std::pair<std::wstring, Member>> members_;
 };
 
+// The typed MSHTML interfaces, with only the members the program calls. Each is a table of slots
+// that answer E_NOTIMPL (one calling convention on x64: a slot may ignore its arguments) with the
+// few members put at their places, which a probe finds by calling them.
+using Slot = void*;
+constexpr int kSlots = 512;
+int g_probed = -1;
+template <int N>
+HRESULT STDMETHODCALLTYPE probeSlot() {
+  g_probed = N;
+  return E_NOTIMPL;
+}
+template <int... N>
+std::array<Slot, sizeof...(N)> probeTable(std::integer_sequence<int, N...>) {
+  return {reinterpret_cast<Slot>(&probeSlot<N>)...};
+}
+// The place of the member that `call` calls on an I.
+template <class I, class Call>
+int slotOf(Call call) {
+  static std::array<Slot, kSlots> table = probeTable(std::make_integer_sequence<int, kSlots>{});
+  struct {
+    Slot* vtbl;
+  } probe{table.data()};
+  call(reinterpret_cast<I*>(&probe));
+  return g_probed;
+}
+
+HRESULT STDMETHODCALLTYPE notImplemented() {
+  return E_NOTIMPL;
+}
+
+// One typed face of an object: its table, and the object that answers for its IUnknown.
+struct Face {
+  const Slot* vtbl;
+  IUnknown* owner;
+};
+HRESULT STDMETHODCALLTYPE faceQueryInterface(Face* self, REFIID riid, void** object) {
+  return self->owner->QueryInterface(riid, object);
+}
+ULONG STDMETHODCALLTYPE faceAddRef(Face* self) {
+  return self->owner->AddRef();
+}
+ULONG STDMETHODCALLTYPE faceRelease(Face* self) {
+  return self->owner->Release();
+}
+struct FaceTable {
+  std::array<Slot, kSlots> slots;
+  FaceTable(std::initializer_list<std::pair<int, Slot>> members) {
+    slots.fill(reinterpret_cast<Slot>(&notImplemented));
+    slots[0] = reinterpret_cast<Slot>(&faceQueryInterface);
+    slots[1] = reinterpret_cast<Slot>(&faceAddRef);
+    slots[2] = reinterpret_cast<Slot>(&faceRelease);
+    for (const auto& [place, member] : members) slots[static_cast<std::size_t>(place)] = member;
+  }
+};
+
 class Element : public Dispatch {
  public:
-  Element(int width, int height, bool badWidth) {
+  Element(int width, int height, bool badWidth) : width_(width), height_(height) {
     valueMember(L"scrollWidth",
                 [=] { return badWidth ? variantOf(std::wstring(L"wide")) : variantOf(width); });
     valueMember(L"scrollHeight", [=] { return variantOf(height); });
   }
+
+ protected:
+  void* extra(REFIID riid) override {
+    if (riid == IID_IHTMLElement) return &element_;
+    if (riid == IID_IHTMLElement2) return &element2_;
+    return nullptr;
+  }
+
+ private:
+  static Element* of(Face* self) {
+    return static_cast<Element*>(static_cast<Dispatch*>(static_cast<IDispatch*>(self->owner)));
+  }
+  static HRESULT STDMETHODCALLTYPE scrollWidth(Face* self, long* value) {
+    *value = of(self)->width_;
+    return S_OK;
+  }
+  static HRESULT STDMETHODCALLTYPE scrollHeight(Face* self, long* value) {
+    *value = of(self)->height_;
+    return S_OK;
+  }
+  static const FaceTable& element2Table() {
+    static const FaceTable table{
+        {slotOf<IHTMLElement2>([](IHTMLElement2* e) { e->get_scrollWidth(nullptr); }),
+         reinterpret_cast<Slot>(&scrollWidth)},
+        {slotOf<IHTMLElement2>([](IHTMLElement2* e) { e->get_scrollHeight(nullptr); }),
+         reinterpret_cast<Slot>(&scrollHeight)}};
+    return table;
+  }
+  static const FaceTable& elementTable() {
+    static const FaceTable table{};
+    return table;
+  }
+  int width_, height_;
+  Face element_{elementTable().slots.data(), this};
+  Face element2_{element2Table().slots.data(), this};
 };
 
 class FrameDocument : public Dispatch {
@@ -206,6 +302,8 @@ class Frames : public Dispatch {
 class Document : public Dispatch, public IViewObject {
  public:
   explicit Document(const Page& page) : page_(page) {
+    document2_ = {document2Table().slots.data(), static_cast<IDispatch*>(this)};
+    document3_ = {document3Table().slots.data(), static_cast<IDispatch*>(this)};
     const bool noBody = page.fail == L"body", badWidth = page.fail == L"width";
     objectMember(
         L"body", [this, badWidth] { return new Element(page_.width, page_.height, badWidth); },
@@ -250,11 +348,45 @@ class Document : public Dispatch, public IViewObject {
 
  protected:
   void* extra(REFIID riid) override {
-    return riid == IID_IViewObject ? static_cast<IViewObject*>(this) : nullptr;
+    if (riid == IID_IViewObject) return static_cast<IViewObject*>(this);
+    if (riid == IID_IHTMLDocument2) return &document2_;
+    if (riid == IID_IHTMLDocument3) return &document3_;
+    return nullptr;
   }
 
  private:
+  static Document* of(Face* self) {
+    return static_cast<Document*>(static_cast<Dispatch*>(static_cast<IDispatch*>(self->owner)));
+  }
+  static HRESULT STDMETHODCALLTYPE body(Face* self, IHTMLElement** element) {
+    const Page& p = of(self)->page_;
+    if (p.fail == L"body") return E_FAIL;
+    auto* e = new Element(p.width, p.height, false);
+    const HRESULT hr = e->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(element));
+    e->Release();
+    return hr;
+  }
+  static HRESULT STDMETHODCALLTYPE documentElement(Face* self, IHTMLElement** element) {
+    const Page& p = of(self)->page_;
+    auto* e = new Element(p.rootWidth >= 0 ? p.rootWidth : p.width,
+                          p.rootHeight >= 0 ? p.rootHeight : p.height, false);
+    const HRESULT hr = e->QueryInterface(IID_IHTMLElement, reinterpret_cast<void**>(element));
+    e->Release();
+    return hr;
+  }
+  static const FaceTable& document2Table() {
+    static const FaceTable table{{slotOf<IHTMLDocument2>([](IHTMLDocument2* d) { d->get_body(nullptr); }),
+                                  reinterpret_cast<Slot>(&body)}};
+    return table;
+  }
+  static const FaceTable& document3Table() {
+    static const FaceTable table{
+        {slotOf<IHTMLDocument3>([](IHTMLDocument3* d) { d->get_documentElement(nullptr); }),
+         reinterpret_cast<Slot>(&documentElement)}};
+    return table;
+  }
   Page page_;
+  Face document2_{}, document3_{};
 };
 
 constexpr UINT kFire = WM_APP + 1;

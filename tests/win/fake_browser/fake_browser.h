@@ -4,6 +4,7 @@
 //
 // The stand-in takes its page from the address it is sent to, "http://page.test/?w=1500&h=2600":
 //   w, h        the body's scroll width and height (default 0)
+//   dw, dh      the root element's, read through the typed document interfaces (default: the body's)
 //   frames      frames, comma-separated: "WxH" (its root element's scroll size) or "deny" (another
 //               origin: access refused)
 //   fail        "body": the document has no body; "width": the body's width is no integer

@@ -109,6 +109,11 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
       FCapture->Capture(*bitmap, ::WindowFromPoint(pt), rect);
       break;
     }
+    case cmWebPage:
+      // Rect stays as it was. A browser without a page leaves the bitmap empty: nothing to deliver.
+      if (FrmIExplorer) FCapture->Capture(*bitmap, *FrmIExplorer->WB);
+      if (bitmap->width() == 0 || bitmap->height() == 0) throw Error("The browser shows no page to capture.");
+      break;
     default:
       break;
   }

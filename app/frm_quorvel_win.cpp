@@ -334,14 +334,14 @@ void TFrmQuorvel::SaveConfig(const std::wstring& name, const std::wstring& value
 }
 
 void TFrmQuorvel::CloseModeWindows() {
-  // The capture browser closes here once it exists.
   if (FrmArea && FrmArea->visible()) FrmArea->Close();  // only hides
   if (FrmLine) FrmLine->Close();                        // frees itself, and forgets itself here
+  if (FrmIExplorer && FrmIExplorer->visible()) FrmIExplorer->Close();  // likewise; the mode stays
 }
 
 void TFrmQuorvel::ShowModeWindow(int mode) {
-  // Mode 5 shows a new capture browser once it exists.
   if (mode == cmArea && FrmArea) FrmArea->Show();
+  if (mode == cmWebPage) ShowCaptureBrowser();
   if (mode == cmWindowControl) {
     TFrmLine::Host host;
     host.mainWindow = handle();
@@ -350,6 +350,18 @@ void TFrmQuorvel::ShowModeWindow(int mode) {
     FrmLine = &add<TFrmLine>(std::move(host));
     FrmLine->Show();
   }
+}
+
+void TFrmQuorvel::ShowCaptureBrowser() {
+  TFrmIExplorer::Host host;
+  // Closed by the user: back to full screen, as if it had been picked, without its handler.
+  host.closedByUser = [this] {
+    ChkArea->setItemIndex(cmFullScreen);
+    SaveConfig(L"area", 0);
+  };
+  host.closed = [this] { FrmIExplorer = nullptr; };
+  FrmIExplorer = &add<TFrmIExplorer>(std::move(host));
+  FrmIExplorer->Show();
 }
 
 int TFrmQuorvel::RecordLimitMinutes() const {

@@ -8,6 +8,7 @@
 #include "capture/capture_win.h"
 #include "capture/frm_area_win.h"
 #include "capture/frm_size_win.h"
+#include "capture/frm_iexplorer_win.h"
 #include "capture/frm_line_win.h"
 #include "output/frm_floating_win.h"
 #include "output/rt_ocr_win.h"
@@ -158,6 +159,7 @@ class TFrmQuorvel : public ui::Form {
   // Windows that a mode shows while it is selected; they arrive with their own features.
   void CloseModeWindows();
   void ShowModeWindow(int mode);
+  void ShowCaptureBrowser();
   // The size dialog and the area frame, made hidden at start-up and kept for the whole run.
   void CreateAreaForms();
 
@@ -173,6 +175,8 @@ class TFrmQuorvel : public ui::Form {
   ui::NotifyIcon* TrayIcon = nullptr;
   // The window highlight while the window-control mode is chosen.
   TFrmLine* FrmLine = nullptr;
+  // The capture browser of the web-page mode while it exists.
+  TFrmIExplorer* FrmIExplorer = nullptr;
   TFrmHotKey* HotKeyForm = nullptr;
   TFrmSize* FrmSize = nullptr;
   TFrmArea* FrmArea = nullptr;

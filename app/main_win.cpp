@@ -50,6 +50,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   installCrashReport();
   // The folder dialog is a COM object of the user-interface thread.
   const ComScope com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  // The capture browser is an OLE control embedded in place.
+  const OleScope ole;
   initTranslation();
   auto& app = ui::Application::instance();
   std::unique_ptr<TFrmQuorvel> form;

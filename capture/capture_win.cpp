@@ -2,7 +2,17 @@
 
 #include <dwmapi.h>
 
+#include <mshtml.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "capture/automation_win.h"
+#include "capture/web_browser_win.h"
 #include "support/blit_win.h"
+#include "support/error.h"
 #include "support/enumerate_win.h"
 
 namespace quorvel {
@@ -40,6 +50,130 @@ void TCapture::Capture(ui::Bitmap& bitmap, HWND h, RECT& r) {
   bitmap.setSize(width, height);
   r = RECT{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
   Capture(bitmap.dc(), r);
+}
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// The page's size: the body's, the root element's and every frame's scroll extent, the widest and
+// tallest. Throws Error where the design gives up (no body, a value that is not an integer).
+SIZE pageSize(IDispatch* document) {
+  const int edge = ::GetSystemMetrics(SM_CXEDGE), scrollBar = ::GetSystemMetrics(SM_CXVSCROLL);
+  const ComPtr<IDispatch> body = dispatchObject(document, L"body");
+  Variant value;
+  dispatchGet(body.Get(), L"scrollWidth", value);
+  int w = integerOfText(value) + edge + scrollBar + 6;
+  Variant heightValue;
+  dispatchGet(body.Get(), L"scrollHeight", heightValue);
+  int h = integerOfText(heightValue);
+  auto widen = [&](IHTMLElement* element) {
+    ComPtr<IHTMLElement2> element2;
+    if (!element || FAILED(element->QueryInterface(IID_PPV_ARGS(&element2)))) return;
+    long sw = 0, sh = 0;
+    checkHresult(element2->get_scrollWidth(&sw), "scrollWidth");
+    checkHresult(element2->get_scrollHeight(&sh), "scrollHeight");
+    w = std::max(w, static_cast<int>(sw));
+    h = std::max(h, static_cast<int>(sh));
+  };
+  ComPtr<IHTMLDocument2> document2;
+  if (SUCCEEDED(document->QueryInterface(IID_PPV_ARGS(&document2)))) {
+    ComPtr<IHTMLElement> element;
+    checkHresult(document2->get_body(&element), "body");
+    widen(element.Get());
+  }
+  ComPtr<IHTMLDocument3> document3;
+  if (SUCCEEDED(document->QueryInterface(IID_PPV_ARGS(&document3)))) {
+    ComPtr<IHTMLElement> element;
+    checkHresult(document3->get_documentElement(&element), "documentElement");
+    widen(element.Get());
+  }
+  // Frames: the first one that refuses (another origin) ends the scan; what was gathered stands.
+  try {
+    const ComPtr<IDispatch> frames = dispatchObject(document, L"frames");
+    Variant length;
+    dispatchGet(frames.Get(), L"length", length);
+    const int n = integerOfText(length);
+    for (int i = 0; i < n; ++i) {
+      VARIANT index;
+      ::VariantInit(&index);
+      index.vt = VT_I4;
+      index.lVal = i;
+      const ComPtr<IDispatch> frame = dispatchObject(frames.Get(), L"item", {index});
+      const ComPtr<IDispatch> frameDocument = dispatchObject(frame.Get(), L"document");
+      const ComPtr<IDispatch> root = dispatchObject(frameDocument.Get(), L"documentElement");
+      Variant fw, fh;
+      dispatchGet(root.Get(), L"scrollWidth", fw);
+      w = std::max(w, integerOfText(fw));
+      dispatchGet(root.Get(), L"scrollHeight", fh);
+      h = std::max(h, integerOfText(fh));
+    }
+  } catch (const std::exception&) {
+  }
+  if (w < 100) w = 1024;
+  if (h < 100) h = 768;
+  return SIZE{w, h};
+}
+
+// The largest picture this program makes: a 32-bit bitmap whose bytes a signed 32-bit size can
+// count, as the system's bitmap calls do.
+bool fitsOnePicture(int width, int height) {
+  return static_cast<std::int64_t>(width) * height * 4 <= INT32_MAX;
+}
+
+[[noreturn]] void tooLarge(int width, int height) {
+  throw Error("The page is too large to capture in one picture (" + std::to_string(width) + " x " +
+              std::to_string(height) + " pixels).");
+}
+
+}  // namespace
+
+void TCapture::Capture(ui::Bitmap& bitmap, TWebBrowser& browser) {
+  const ComPtr<IDispatch> document = browser.Document();
+  if (!document) return;
+  SIZE size{};
+  try {
+    size = pageSize(document.Get());
+  } catch (const std::exception&) {
+    return;  // the page's size cannot be read: nothing has been touched
+  }
+  const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
+  if (!fitsOnePicture(w, h)) tooLarge(w, h);
+  ui::Bitmap image;
+  try {
+    image.setSize(w, h);
+  } catch (const std::exception&) {
+    tooLarge(w, h);
+  }
+  // The control takes the page's full size for the drawing, and its place in the window after.
+  struct Restore {
+    TWebBrowser& browser;
+    ~Restore() { browser.setAlignClient(true); }
+  } restore{browser};
+  browser.setAlignClient(false);
+  browser.setSize(w, h);
+  try {
+    ComPtr<IViewObject> view;
+    if (SUCCEEDED(document.As(&view))) {
+      RECTL bounds{0, 0, w, h};
+      checkHresult(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, image.dc(), &bounds, nullptr,
+                              nullptr, 0),
+                   "The page could not be drawn");
+      ::GdiFlush();
+      bitmap.setSize(browser.width(), browser.height());
+      ::BitBlt(bitmap.dc(), 0, 0, w, h, image.dc(), 0, 0, SRCCOPY);
+      // The vertical scroll bar's strip comes off the right edge.
+      const int cut = ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL);
+      const int width = std::max(bitmap.width() - cut, 0);
+      ui::Bitmap cropped(width, bitmap.height());
+      if (width > 0 && bitmap.height() > 0)
+        ::BitBlt(cropped.dc(), 0, 0, width, bitmap.height(), bitmap.dc(), 0, 0, SRCCOPY);
+      ::GdiFlush();
+      bitmap = std::move(cropped);
+    }
+  } catch (const std::exception&) {
+    // The bitmap stays as far as it got.
+  }
 }
 
 void TCapture::DrawMouse(HDC canvas, int left, int top) {

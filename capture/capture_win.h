@@ -8,6 +8,8 @@
 
 namespace quorvel {
 
+class TWebBrowser;
+
 // The one screen grabber. It copies screen rectangles (physical pixels of the virtual screen)
 // into a canvas or bitmap, optionally with the mouse cursor, and finds a window's or the
 // pointer's monitor's bounds. It hides nothing first.
@@ -29,6 +31,10 @@ class TCapture {
   void Capture(ui::Bitmap& bitmap, const RECT& r);
   // Window form: h null means the monitor under the pointer; r receives the bounds captured.
   void Capture(ui::Bitmap& bitmap, HWND h, RECT& r);
+  // Web form: renders the whole page loaded in `browser` into the bitmap in one pass, at the
+  // page's full size. Without a document, or when the page's size cannot be read, the bitmap is
+  // left as it was. Throws Error only when the page is too large for any picture to hold it.
+  void Capture(ui::Bitmap& bitmap, TWebBrowser& browser);
   // Draws the current cursor so that its hotspot lands where it points; (left, top) is the
   // screen point that the canvas's (0, 0) stands for.
   void DrawMouse(HDC canvas, int left, int top);

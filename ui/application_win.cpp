@@ -61,6 +61,7 @@ void Application::processMessages() {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
+    if (preTranslate(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
@@ -69,10 +70,34 @@ void Application::processMessages() {
 int Application::run() {
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (preTranslate(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
+}
+
+int Application::addPreTranslate(PreTranslate hook) {
+  const int id = nextPreTranslate_++;
+  preTranslate_.emplace_back(id, std::make_shared<PreTranslate>(std::move(hook)));
+  return id;
+}
+
+void Application::removePreTranslate(int id) {
+  std::erase_if(preTranslate_, [id](const auto& entry) { return entry.first == id; });
+}
+
+bool Application::preTranslate(MSG& msg) {
+  if (preTranslate_.empty()) return false;
+  // A hook may add or remove hooks (its window closing): it runs from a copy, and each keeps
+  // itself alive while it runs.
+  const auto hooks = preTranslate_;
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
+    bool handled = false;
+    guarded(msg.hwnd, [&] { handled = (*it->second)(msg); });
+    if (handled) return true;
+  }
+  return false;
 }
 
 void Application::terminate() {

@@ -65,6 +65,15 @@ class Application {
   // The outermost handler returned (HandlerScope): destructions that had to wait may go on.
   void handlersDone() noexcept;
 
+  // A look at every message that the program's message loops take from the queue, before it is
+  // translated and dispatched: application-wide shortcut keys, an embedded control's own
+  // accelerators. True: handled, the message goes no further. Hooks run newest first.
+  using PreTranslate = std::function<bool(MSG& msg)>;
+  int addPreTranslate(PreTranslate hook);
+  void removePreTranslate(int id);
+  // Runs the hooks on `msg`; true when one handled it.
+  bool preTranslate(MSG& msg);
+
  private:
   Application() = default;
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -81,6 +90,8 @@ class Application {
   std::atomic<HWND> wakeWindow_{nullptr};
   // Components waiting for destroyLater, with the token that tells whether they still exist.
   std::vector<std::pair<std::weak_ptr<const void>, Component*>> doomed_;
+  std::vector<std::pair<int, std::shared_ptr<PreTranslate>>> preTranslate_;
+  int nextPreTranslate_ = 1;
 };
 
 }  // namespace quorvel::ui

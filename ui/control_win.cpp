@@ -142,6 +142,12 @@ bool Control::reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 LRESULT CALLBACK Control::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                        DWORD_PTR ref) noexcept {
   auto* self = reinterpret_cast<Control*>(ref);
+  if (msg != WM_NCDESTROY) {
+    LRESULT result = 0;
+    bool handled = false;
+    guarded(hwnd, [&] { handled = self->filterMessage(msg, wp, lp, result); });
+    if (handled) return result;
+  }
   if ((msg == WM_RBUTTONUP || msg == WM_LBUTTONUP) && self->onMouseUp) {
     POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     ::ClientToScreen(hwnd, &pt);

@@ -49,6 +49,10 @@ class Control : public Component {
   virtual HBRUSH onCtlColor(HDC) { return nullptr; }
   // The mouse cursor over the control; null: the window class's own.
   virtual HCURSOR cursor() const { return nullptr; }
+  // A message to the control's own window before the window has it; true: answered with `result`.
+  virtual bool filterMessage(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& /*result*/) {
+    return false;
+  }
 
   // Mouse button released over the control: (button, screen point). Null: the parent gets it.
   std::function<void(int button, POINT screen)> onMouseUp;

@@ -106,6 +106,7 @@ void Form::showModal() {
       if (r == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
+    if (Application::instance().preTranslate(msg)) continue;
     if (!hwnd_ || !::IsDialogMessageW(hwnd_, &msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);

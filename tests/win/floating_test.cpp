@@ -220,13 +220,22 @@ class Floating : public ::testing::Test {
     patterns.push_back(std::make_unique<PatternWindow>(r));
     EXPECT_TRUE(patterns.back()->waitShown());
     const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    mouseMoveTo(centre.x, centre.y);
-    // The program sees the pointer there once its window highlight rings the pattern.
-    EXPECT_TRUE(waitFor([&] {
+    // The program sees the pointer there once its window highlight rings the pattern, and still
+    // once it has gone idle: under Wine a window made earlier under the pointer (the previous
+    // floating window) may still report the pointer's old place when the program reads its
+    // events, which puts the pointer back there for everyone; the move is sent again then.
+    const auto ringed = [&] {
       HWND ring = windowOfClass(q->pid(), L"TFrmLine");
-      const RECT rr = windowRect(ring);
-      return ring && ::IsWindowVisible(ring) &&
-             sameRect(rr, RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+      POINT at{};
+      ::GetCursorPos(&at);
+      return ring && ::IsWindowVisible(ring) && at.x == centre.x && at.y == centre.y &&
+             sameRect(windowRect(ring), RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+    };
+    EXPECT_TRUE(waitFor([&] {
+      mouseMoveTo(centre.x, centre.y);
+      if (!waitFor(ringed, 2s)) return false;
+      ::WaitForInputIdle(q->process().handle.get(), 2000);
+      return ringed();
     })) << "the pointer is on the pattern";
     const std::vector<HWND> before = floatingWindows(q->pid());
     EXPECT_EQ(sendCopyData(q->hwnd(), L"{\"command\":\"capture\"}"), 1);

@@ -8,6 +8,7 @@
 #include "app/file_naming.h"
 #include "fuzz/fuzz_support.h"
 #include "support/error.h"
+#include "support/long_path.h"
 
 using namespace quorvel;
 
@@ -66,6 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
       probe.paths.insert(joinPath(folder, name));
     } catch (const Error&) {
     }
+  }
+
+  // The long form of any path stays within the system's reach: at most the prefix longer, never
+  // with a step that climbs.
+  const std::u16string deep = folder + std::u16string(260, u'x');
+  for (const std::u16string& p : {folder, deep}) {
+    const std::u16string longForm = longPathForm(p);
+    FUZZ_CHECK(longForm.size() <= p.size() + 8);
+    if (longForm != p)
+      FUZZ_CHECK(longForm.starts_with(u"\\\\?\\") && longForm.find(u"\\..\\") == std::u16string::npos);
   }
 
   const int last = findLastNumber(probe.entries);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,11 @@ struct FuzzPicture {
 
 inline FuzzPicture makePicture(FuzzedDataProvider& data, int maxWidth, int maxHeight) {
   FuzzPicture p;
-  p.width = data.ConsumeIntegralInRange<int>(1, maxWidth);
-  p.height = data.ConsumeIntegralInRange<int>(1, maxHeight);
+  // Mostly small pictures, where the edges are; now and then one large enough for several bands
+  // and threads.
+  const bool large = data.ConsumeIntegralInRange<int>(0, 7) == 0;
+  p.width = data.ConsumeIntegralInRange<int>(1, large ? maxWidth : std::min(maxWidth, 80));
+  p.height = data.ConsumeIntegralInRange<int>(1, large ? maxHeight : std::min(maxHeight, 60));
   p.stride = p.width * 4 + 4 * data.ConsumeIntegralInRange<int>(0, 3);
   // Rows' spare bytes hold a pattern that must never reach the output.
   p.pixels.assign(static_cast<std::size_t>(p.stride) * p.height, 0xA5);
@@ -57,6 +62,12 @@ inline FuzzPicture makePicture(FuzzedDataProvider& data, int maxWidth, int maxHe
   uint32_t current = palette[0];
   for (int y = 0; y < p.height; ++y) {
     uint8_t* row = p.pixels.data() + static_cast<std::size_t>(y) * p.stride;
+    if (data.remaining_bytes() == 0) {
+      // The input is used up: the rest repeats the last row, as the bottom of a screen often does.
+      if (y > 0) std::memcpy(row, row - p.stride, static_cast<std::size_t>(p.width) * 4);
+      for (int x = 0; y == 0 && x < p.width; ++x) std::memcpy(row + x * 4, &current, 4);
+      continue;
+    }
     for (int x = 0; x < p.width;) {
       const uint8_t op = data.ConsumeIntegral<uint8_t>();
       int run = 1 + (op >> 3);

@@ -295,6 +295,15 @@ void TFrmQuorvel::LoadConfig() {
   for (int i = 0; i < 5; ++i) ChkRecLimit[i]->checked = kRecLimits[i] == recLimit;
   TranslateWindow();
   ui::Application::instance().setTitle(toWide(caption()));
+  // 14. The update check; accepting the download closes the program.
+  FUpdateCheck = ui::CheckUpdate(
+      updateServiceUrl(),
+      [this](bool accepted, const std::u16string&) {
+        if (!accepted) return;
+        FCanClose = true;
+        close();
+      },
+      0);
 }
 
 void TFrmQuorvel::TranslateWindow() {
@@ -494,6 +503,7 @@ bool TFrmQuorvel::onCloseQuery() {
 
 void TFrmQuorvel::onDestroy() {
   FReady = false;
+  FUpdateCheck.reset();
   FloatDelete(nullptr);
   CloseModeWindows();
   TmrColor->setEnabled(false);

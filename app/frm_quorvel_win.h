@@ -22,6 +22,7 @@
 #include "ui/popup_menu_win.h"
 #include "ui/shape_win.h"
 #include "ui/timer_win.h"
+#include "ui/update_check_win.h"
 
 namespace quorvel {
 
@@ -160,6 +161,7 @@ class TFrmQuorvel : public ui::Form {
   std::unique_ptr<TRecorder> FRecorder;
   TStatus FStatus = stIdle;
   bool FCanClose = false;
+  std::unique_ptr<ui::UpdateCheck> FUpdateCheck;  // the start-up check while it runs
   // Copy-data commands are carried out only once everything they use exists: false through the
   // start-up (whose steps may answer sent messages meanwhile) and again from the tear-down on.
   bool FReady = false;

@@ -11,6 +11,9 @@
 #ifndef QV_LINK_HOST
 #define QV_LINK_HOST L"go.brevisco.com"
 #endif
+#ifndef QV_UPDATE_HOST
+#define QV_UPDATE_HOST L"www.brevisco.com"
+#endif
 #ifndef QV_ERROR_HOST
 #define QV_ERROR_HOST L"error.brevisco.com"
 #endif
@@ -55,6 +58,10 @@ std::wstring productPageUrl() {
 
 std::wstring errorPageUrl(const std::wstring& message) {
   return L"https://" + envOr(L"QUORVEL_ERROR_HOST", QV_ERROR_HOST) + L"/?app=quorvel&msg=" + message;
+}
+
+std::wstring updateServiceUrl() {
+  return envOr(L"QUORVEL_UPDATE_URL", L"https://" QV_UPDATE_HOST L"/api.init.php");
 }
 
 }  // namespace quorvel

@@ -31,10 +31,11 @@ void Label::applyFont() {
   if (!f) return;
   UniqueFont bold;
   HFONT font = f->font();
-  if (bold_) {
+  if (bold_ || underline_) {
     LOGFONTW lf{};
     ::GetObjectW(font, sizeof(lf), &lf);
-    lf.lfWeight = FW_BOLD;
+    if (bold_) lf.lfWeight = FW_BOLD;
+    lf.lfUnderline = underline_ ? TRUE : FALSE;
     bold.reset(::CreateFontIndirectW(&lf));
     font = bold.get();
   }
@@ -63,6 +64,12 @@ void Label::setBackground(COLORREF background) {
 void Label::setBold(bool bold) {
   if (bold == bold_) return;
   bold_ = bold;
+  if (hwnd_) applyFont();
+}
+
+void Label::setUnderline(bool underline) {
+  if (underline == underline_) return;
+  underline_ = underline;
   if (hwnd_) applyFont();
 }
 

@@ -26,6 +26,8 @@ class Label : public Control {
   void setBackground(COLORREF background);
   bool bold() const { return bold_; }
   void setBold(bool bold);
+  bool underline() const { return underline_; }
+  void setUnderline(bool underline);
 
   std::function<void()> onClick;
 
@@ -40,7 +42,8 @@ class Label : public Control {
   COLORREF background_ = RGB(255, 255, 255);
   Align align_;
   bool bold_, clickable_;
-  UniqueFont boldFont_;
+  bool underline_ = false;
+  UniqueFont boldFont_;  // the form's font made bold or underlined
 };
 
 }  // namespace quorvel::ui

@@ -23,6 +23,15 @@ using quorvel::UniqueHkey;
 namespace {
 constexpr wchar_t kSettingsKey[] = L"Software\\Brevisco\\Quorvel";
 
+// Every program the tests start asks its update service on this machine only, at a port where
+// nothing answers (its checks fail and retry quietly), unless a test serves one itself.
+const bool kLocalUpdateService = [] {
+  wchar_t value[8];
+  if (::GetEnvironmentVariableW(L"QUORVEL_UPDATE_URL", value, 8) == 0)
+    ::SetEnvironmentVariableW(L"QUORVEL_UPDATE_URL", L"http://127.0.0.1:9/api.init.php");
+  return true;
+}();
+
 UniqueHkey openSettings() {
   HKEY key = nullptr;
   ::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);

@@ -6,8 +6,10 @@
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
 #include "capture/frm_drag_win.h"
+#include "output/fant_scale_win.h"
 #include "output/progress_form_win.h"
 #include "output/save_win.h"
+#include "output/txt_file_win.h"
 #include "output/upload_win.h"
 #include "support/shell_win.h"
 #include "support/wait_win.h"
@@ -61,6 +63,16 @@ void TFrmQuorvel::CaptureStart() {
     }
   } catch (const std::exception& e) {
     ShowCaptureFailure(e.what());
+    bitmap.reset();
+  }
+  if (bitmap && ChkSaveTo->itemIndex() == dsTXT) {
+    try {
+      // The window stays busy, and the sound waits, until the recognition has ended.
+      BitmapToTXTFile(std::move(bitmap));
+      return;
+    } catch (const std::exception& e) {
+      ShowCaptureFailure(e.what());
+    }
     bitmap.reset();
   }
   if (bitmap) {
@@ -173,6 +185,37 @@ void TFrmQuorvel::CaptureUpload(const ui::Bitmap& bitmap) {
     ShellOpen(toWide(address));
   else
     Info(tr(L"이미지 업로드를 실패하였습니다."), MB_ICONERROR);
+}
+
+void TFrmQuorvel::BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap) {
+  // A stored language beyond the engine's list leaves the picker without one: no language is
+  // guessed, the user picks one.
+  const int index = ChkOCR_lang->itemIndex();
+  if (index < 0 || index >= static_cast<int>(Languages.size()))
+    throw Error("No recognition language is chosen");
+  // The engine reads small print better from a larger picture.
+  *bitmap = enlargeFant(*bitmap, 3);
+  RtOcr->Picture(*bitmap);
+  RtOcr->Recognize(Languages[static_cast<std::size_t>(index)]);
+  bitmap.reset();
+}
+
+void TFrmQuorvel::BitmapToTXTFileCompleted(TRtOcr&, const TOcrResult& result) {
+  try {
+    if (result.Status != stCompleted) {
+      Info(tr(L"캡쳐가 실패하였습니다.") + L"\r\r" + L"OCR failed.", MB_ICONERROR);
+    } else {
+      std::vector<std::wstring> lines;
+      lines.reserve(result.Lines.size());
+      for (const TOcrLine& line : result.Lines) lines.push_back(line.Text);
+      LinesToTXTFile(lines, NewFilename(L"txt"));
+      if (ChkSound3->checked) PlayCaptureSound();
+    }
+  } catch (const std::exception& e) {
+    // A file that cannot be written must not leave the window busy for good.
+    ShowCaptureFailure(e.what());
+  }
+  FStatus = stIdle;
 }
 
 void TFrmQuorvel::ShowCaptureFailure(const std::string& message) {

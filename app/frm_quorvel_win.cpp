@@ -110,6 +110,10 @@ TFrmQuorvel::TFrmQuorvel(std::wstring firstArgument)
   caption_ = u"Quorvel";
   buildControls();
   buildMenu();
+  RtOcr = std::make_unique<TRtOcr>();
+  RtOcr->OnCompleted = [this](TRtOcr& sender, const TOcrResult& result) {
+    BitmapToTXTFileCompleted(sender, result);
+  };
 }
 
 TFrmQuorvel::~TFrmQuorvel() {
@@ -258,12 +262,18 @@ void TFrmQuorvel::FormCreate() {
 
 void TFrmQuorvel::LoadConfig() {
   TConfig config(kConfigPath);
-  // The system's recognition languages: none where the OCR engine is missing, as here.
+  // The system's recognition languages: none where the OCR engine is missing.
   try {
-    const int ocr = config.ReadInteger(L"language_ocr", 0);
-    if (ocr >= 0 && ocr < static_cast<int>(ChkOCR_lang->items().size())) ChkOCR_lang->setItemIndex(ocr);
+    Languages = RtOcr->GetAvailableLanguages();
+    std::vector<std::u16string> names;
+    for (const TLanguage& language : Languages) names.push_back(fromWide(language.DisplayName));
+    ChkOCR_lang->setItems(std::move(names));
   } catch (const std::exception&) {
+    Languages.clear();
   }
+  // The stored choice applies only within the list; a value of the wrong type counts as the default.
+  const int ocr = readOr([&] { return config.ReadInteger(L"language_ocr", 0); }, 0);
+  if (ocr >= 0 && ocr < static_cast<int>(ChkOCR_lang->items().size())) ChkOCR_lang->setItemIndex(ocr);
   const std::wstring userLanguage = GetUserLanguage().substr(0, 2);
   Language = readOr([&] { return config.ReadString(L"language", userLanguage); }, userLanguage);
   if (languageIndex(wideToUtf8(Language)) < 0) Language = L"en";

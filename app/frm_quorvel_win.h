@@ -10,6 +10,7 @@
 #include "capture/frm_size_win.h"
 #include "capture/frm_line_win.h"
 #include "output/frm_floating_win.h"
+#include "output/rt_ocr_win.h"
 #include "record/recorder_win.h"
 #include "ui/bitmap_win.h"
 #include "ui/button_win.h"
@@ -53,6 +54,10 @@ class TFrmQuorvel : public ui::Form {
   // the handler running now has returned.
   void FloatDelete(TFrmFloating* form);
   std::wstring NewFilename(const std::wstring& ext);
+  // The text destination: starts recognising the capture, enlarged, and returns; the file is
+  // written by the completion handler, which also returns the window to idle.
+  void BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap);
+  void BitmapToTXTFileCompleted(TRtOcr& sender, const TOcrResult& result);
 
   void LoadConfig();
   void SaveConfig(const std::wstring& name, int value);
@@ -173,6 +178,9 @@ class TFrmQuorvel : public ui::Form {
   TFrmArea* FrmArea = nullptr;
   std::wstring SavePath;
   std::wstring Language;
+  // The OCR engine's recognition languages, read at start-up; the language picker's items.
+  std::vector<TLanguage> Languages;
+  std::unique_ptr<TRtOcr> RtOcr;
   // The open floating windows, in creation order; owned as components of this window.
   std::vector<TFrmFloating*> FloatList;
 };

@@ -1,0 +1,369 @@
+// Text recognition to TXT: the text file's bytes, and the whole path through the OCR engine's
+// interfaces with a stand-in engine registered in this prefix (Wine has none of its own).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fake_ocr/fake_ocr.h"
+#include "harness_win.h"
+#include "output/fant_scale_win.h"
+#include "output/txt_file_win.h"
+#include "support/gdi_owners_win.h"
+#include "support/handles_win.h"
+
+namespace qvtest {
+namespace {
+
+std::string fileBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(TxtFile, CodePageConversionReplacesWhatTheCodePageLacks) {
+  struct Row {
+    const char* name;
+    std::wstring text;
+    UINT codePage;
+    std::string bytes;
+  } rows[] = {
+      {"Western keeps its own letters", L"caf\u00e9", 1252, "caf\xe9"},
+      {"Western replaces Korean", L"A\ud55c\uae00", 1252, "A??"},
+      {"Korean keeps Korean", L"A\ud55c\uae00", 949, "A\xc7\xd1\xb1\xdb"},
+      {"no look-alikes for what is missing", L"\u0100", 1252, "?"},
+      {"nothing", L"", 1252, ""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(quorvel::toCodePage(r.text, r.codePage), r.bytes) << r.name;
+  // Without a code page, the system's ANSI one.
+  EXPECT_EQ(quorvel::toCodePage(L"A\ud55c"), quorvel::toCodePage(L"A\ud55c", ::GetACP()));
+}
+
+TEST(TxtFile, LinesEndInCrLfAndNoLinesGiveAnEmptyFile) {
+  TempFolder folder;
+  const std::wstring three = folder.path() + L"\\three.txt", none = folder.path() + L"\\none.txt";
+  quorvel::LinesToTXTFile({L"one", L"two", L"three"}, three);
+  EXPECT_EQ(fileBytes(three), "one\r\ntwo\r\nthree\r\n");
+  quorvel::LinesToTXTFile({}, none);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(::GetFileAttributesExW(none.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 0u);
+}
+
+TEST(FantScale, ThreeTimesEachWayAndFlatStaysFlat) {
+  quorvel::ui::Bitmap bitmap(5, 4);
+  const quorvel::WritableImageView px = bitmap.pixels();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      uint8_t* p = px.row(y) + x * 4;
+      p[0] = 0x30, p[1] = 0x60, p[2] = 0x90, p[3] = 0;
+    }
+  const quorvel::ui::Bitmap big = quorvel::enlargeFant(bitmap, 3);
+  ASSERT_EQ(big.width(), 15);
+  ASSERT_EQ(big.height(), 12);
+  const quorvel::ImageView v = big.view();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 15; ++x) {
+      const uint8_t* p = v.row(y) + x * 4;
+      ASSERT_EQ((p[2] << 16 | p[1] << 8 | p[0]), 0x906030) << x << "," << y;
+    }
+}
+
+// Registers the stand-in engine under the engine's and the software bitmap's class names for
+// the length of a test, and sets what it is to do for the programs the test starts.
+class StandInEngine {
+ public:
+  explicit StandInEngine(const std::wstring& mode, const std::wstring& logPath) {
+    const std::wstring dll = testFolder() + L"\\fake_ocr\\fake_ocr.dll";
+    for (const wchar_t* name : kClasses) {
+      HKEY key = nullptr;
+      EXPECT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kRoot + std::wstring(name)).c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      ::RegSetValueExW(key, L"DllPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
+                       DWORD((dll.size() + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+    }
+    ::SetEnvironmentVariableW(kFakeOcrModeVariable, mode.c_str());
+    ::SetEnvironmentVariableW(kFakeOcrLogVariable, logPath.c_str());
+  }
+  ~StandInEngine() { unregister(); }
+  static void unregister() {
+    for (const wchar_t* name : kClasses)
+      ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kRoot + std::wstring(name)).c_str());
+    ::SetEnvironmentVariableW(kFakeOcrModeVariable, nullptr);
+    ::SetEnvironmentVariableW(kFakeOcrLogVariable, nullptr);
+  }
+
+ private:
+  static constexpr const wchar_t* kRoot = L"Software\\Microsoft\\WindowsRuntime\\ActivatableClassId\\";
+  static constexpr const wchar_t* kClasses[] = {L"Windows.Media.Ocr.OcrEngine",
+                                                L"Windows.Graphics.Imaging.SoftwareBitmap"};
+};
+
+// A topmost window of horizontal bands of one colour each, over the whole monitor.
+class BandWindow {
+ public:
+  struct Band {
+    uint32_t colour;  // 0xRRGGBB
+    int height;       // the last band fills the rest
+  };
+  BandWindow(const RECT& r, std::vector<Band> bands) : rect_(r), bands_(std::move(bands)) {
+    HINSTANCE inst = ::GetModuleHandleW(nullptr);
+    auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
+    if (!::GetClassInfoExW(inst, L"QvTestBands", &wc)) {
+      wc.lpfnWndProc = &BandWindow::wndProc;
+      wc.hInstance = inst;
+      wc.lpszClassName = L"QvTestBands";
+      ::RegisterClassExW(&wc);
+    }
+    hwnd_ =
+        ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestBands", L"", WS_POPUP,
+                          r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, this);
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd_);
+  }
+  ~BandWindow() { ::DestroyWindow(hwnd_); }
+  uint32_t colourAt(int y) const {
+    for (const Band& b : bands_) {
+      if (y < b.height || &b == &bands_.back()) return b.colour;
+      y -= b.height;
+    }
+    return 0;
+  }
+  bool waitShown() {
+    return waitFor([&] {
+      ::UpdateWindow(hwnd_);
+      const Image shot = grabScreen(rect_);
+      for (int y = 0; y < shot.height; y += 7)
+        if (shot.pixel(shot.width / 2, y) != colourAt(y)) return false;
+      return true;
+    });
+  }
+
+ private:
+  static LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<BandWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_PAINT && self) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      RECT client;
+      ::GetClientRect(hwnd, &client);
+      int top = 0;
+      for (const Band& b : self->bands_) {
+        const int bottom = &b == &self->bands_.back() ? client.bottom : top + b.height;
+        const RECT r{0, top, client.right, bottom};
+        HBRUSH brush = ::CreateSolidBrush(RGB(b.colour >> 16, (b.colour >> 8) & 0xFF, b.colour & 0xFF));
+        ::FillRect(dc, &r, brush);
+        ::DeleteObject(brush);
+        top = bottom;
+      }
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  RECT rect_;
+  std::vector<Band> bands_;
+  HWND hwnd_ = nullptr;
+};
+
+std::vector<std::string> logLines(const std::wstring& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(fileBytes(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+int countStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+  return n;
+}
+
+std::wstring comboText(HWND combo, int index) {
+  const LRESULT n = ::SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);
+  if (n < 0) return L"";
+  std::wstring text(std::size_t(n) + 1, L'\0');
+  ::SendMessageW(combo, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(std::size_t(n));
+  return text;
+}
+
+const std::wstring kFailed = L"캡쳐가 실패하였습니다.\r\r";
+
+class TextRecognition : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StandInEngine::unregister();
+    clearSettings();
+    setSetting(L"language", std::wstring(L"ko"));
+    setSetting(L"path", folder.path());
+    setSetting(L"mouse", 0);
+    setSetting(L"sound", 1);
+    setSetting(L"area", 0);
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    auto mi = quorvel::sizedStruct<MONITORINFO>();
+    ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
+    monitor = mi.rcMonitor;
+    log = scratch.path() + L"\\engine.log";
+  }
+  void TearDown() override {
+    endAllInstances();
+    StandInEngine::unregister();
+  }
+  // Starts the program with the text destination and the stand-in in `mode`.
+  void start(const std::wstring& mode, DWORD language = 0) {
+    engine = std::make_unique<StandInEngine>(mode, log);
+    setSetting(L"saveto", 6);
+    setSetting(L"language_ocr", language);
+    q = std::make_unique<Quorvel>();
+  }
+  void capture() { sendCopyData(q->hwnd(), L"{\"command\":\"capture\"}"); }
+  bool waitRecognitions(int n, std::chrono::milliseconds deadline = 10s) {
+    return waitFor([&] { return countStarting(logLines(log), "recognize ") == n; }, deadline);
+  }
+  int width() const { return monitor.right - monitor.left; }
+  int height() const { return monitor.bottom - monitor.top; }
+
+  TempFolder folder, scratch;
+  RECT monitor{};
+  std::wstring log;
+  std::unique_ptr<StandInEngine> engine;
+  std::unique_ptr<Quorvel> q;
+};
+
+TEST_F(TextRecognition, TheEnginesLanguagesFillThePickerAndTheStoredOneIsSelected) {
+  start(L"", 1);
+  const std::vector<HWND> combos = pickers(q->hwnd());
+  ASSERT_EQ(combos.size(), 5u);
+  const HWND languages = combos[4];
+  ASSERT_EQ(::SendMessageW(languages, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(comboText(languages, 0), L"English (United States)");
+  EXPECT_EQ(comboText(languages, 1), L"Korean");
+  EXPECT_EQ(::SendMessageW(languages, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(::IsWindowVisible(languages));
+  // TXT stays chosen: there are languages.
+  EXPECT_EQ(::SendMessageW(combos[1], CB_GETCURSEL, 0, 0), 6);
+  // Picking another language stores it.
+  ASSERT_TRUE(pickItem(languages, 0));
+  DWORD stored = 99;
+  EXPECT_TRUE(waitFor([&] { return readSetting(L"language_ocr", stored) && stored == 0; }));
+}
+
+TEST_F(TextRecognition, BandsReachTheEngineThreeTimesLargerAndItsLinesAreWrittenInOrder) {
+  start(L"");
+  const std::vector<BandWindow::Band> bands = {
+      {0xff0000, 100}, {0x00ff00, 60}, {0x0000ff, 200}, {0x808080, 0}};
+  BandWindow window(monitor, bands);
+  ASSERT_TRUE(window.waitShown());
+  capture();
+  const std::wstring file = folder.path() + L"\\Q-001.txt";
+  ASSERT_TRUE(waitFor([&] { return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+  const int w3 = width() * 3, last = height() - 360;
+  const std::string expected = "ff0000 " + std::to_string(w3) + "x300\r\n" + "00ff00 " + std::to_string(w3) +
+                               "x180\r\n" + "0000ff " + std::to_string(w3) + "x600\r\n" + "808080 " +
+                               std::to_string(w3) + "x" + std::to_string(last * 3) + "\r\n";
+  EXPECT_TRUE(waitFor([&] { return fileBytes(file) == expected; })) << fileBytes(file);
+  const std::vector<std::string> lines = logLines(log);
+  EXPECT_EQ(
+      countStarting(lines, "recognize " + std::to_string(w3) + "x" + std::to_string(height() * 3) + " en-US"),
+      1)
+      << (lines.empty() ? "" : lines[0]);
+  // The engine completed on a thread of its own, not on the window's.
+  const DWORD uiThread = ::GetWindowThreadProcessId(q->hwnd(), nullptr);
+  ASSERT_EQ(countStarting(lines, "invoke-thread "), 1);
+  for (const auto& l : lines) {
+    if (l.rfind("invoke-thread ", 0) == 0) {
+      EXPECT_NE(std::stoul(l.substr(14)), uiThread);
+    }
+  }
+  // The window is idle again: the next capture is recognised too.
+  capture();
+  EXPECT_TRUE(waitFor([&] {
+    return ::GetFileAttributesW((folder.path() + L"\\Q-002.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+  }));
+  EXPECT_EQ(countStarting(logLines(log), "recognize "), 2);
+}
+
+TEST_F(TextRecognition, AnEngineErrorSaysOcrFailedAndWritesNothing) {
+  start(L"error");
+  capture();
+  HWND box = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (box = findMessageBox(q->pid())) != nullptr; }));
+  EXPECT_TRUE(waitFor([&] { return messageBoxText(box) == kFailed + L"OCR failed."; }))
+      << quorvel::wideToUtf8(messageBoxText(box));
+  pressButton(box, IDOK);
+  EXPECT_TRUE(folder.files().empty());
+  // Idle again: the next trigger starts another recognition.
+  ASSERT_TRUE(waitFor([&] { return !::IsWindow(box); }));
+  capture();
+  EXPECT_TRUE(waitRecognitions(2));
+  EXPECT_EQ(takeMessageBox(q->pid()), kFailed + L"OCR failed.");
+  EXPECT_TRUE(folder.files().empty());
+}
+
+TEST_F(TextRecognition, ATriggerDuringRecognitionIsDroppedAndAnEngineThatNeverAnswersEndsAtTheDeadline) {
+  start(L"never");
+  capture();
+  ASSERT_TRUE(waitRecognitions(1));
+  capture();
+  capture();
+  // The deadline is the only end of this recognition; meanwhile nothing else started.
+  EXPECT_EQ(takeMessageBox(q->pid(), IDOK, 60s), kFailed + L"OCR failed.");
+  EXPECT_EQ(countStarting(logLines(log), "recognize "), 1);
+  EXPECT_TRUE(waitFor([&] { return countStarting(logLines(log), "cancel") == 1; }));
+  EXPECT_TRUE(folder.files().empty());
+  // Captures are accepted again.
+  capture();
+  EXPECT_TRUE(waitRecognitions(2));
+}
+
+TEST_F(TextRecognition, AFileThatCannotBeWrittenIsAFailedCaptureAndTheWindowGoesIdle) {
+  const std::wstring gone = folder.path() + L"\\gone";
+  ::CreateDirectoryW(gone.c_str(), nullptr);
+  setSetting(L"path", gone);
+  start(L"");
+  ASSERT_TRUE(::RemoveDirectoryW(gone.c_str()));
+  capture();
+  const std::wstring text = takeMessageBox(q->pid());
+  EXPECT_EQ(text.rfind(kFailed, 0), 0u) << quorvel::wideToUtf8(text);
+  EXPECT_EQ(text.find(L"OCR failed."), std::wstring::npos);
+  ::CreateDirectoryW(gone.c_str(), nullptr);
+  capture();
+  EXPECT_TRUE(waitFor(
+      [&] { return ::GetFileAttributesW((gone + L"\\Q-001.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }));
+}
+
+TEST_F(TextRecognition, AStoredLanguageBeyondTheListLeavesNoneChosenAndTheCaptureIsRefused) {
+  start(L"", 5);
+  const HWND languages = pickers(q->hwnd())[4];
+  EXPECT_EQ(::SendMessageW(languages, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(::SendMessageW(languages, CB_GETCURSEL, 0, 0), -1);
+  capture();
+  EXPECT_EQ(takeMessageBox(q->pid()), kFailed + L"No recognition language is chosen");
+  EXPECT_EQ(countStarting(logLines(log), "recognize "), 0);
+}
+
+TEST_F(TextRecognition, WithoutAnEngineThePickerStaysEmptyAndTextFallsBackToPng) {
+  setSetting(L"saveto", 0);
+  q = std::make_unique<Quorvel>();
+  const std::vector<HWND> combos = pickers(q->hwnd());
+  ASSERT_EQ(combos.size(), 5u);
+  EXPECT_EQ(::SendMessageW(combos[4], CB_GETCOUNT, 0, 0), 0);
+  std::thread pick([&] { pickItem(combos[1], 6); });
+  EXPECT_EQ(takeMessageBox(q->pid()), L"OCR 을 지원하지 않는 윈도우 환경입니다.");
+  pick.join();
+  EXPECT_EQ(::SendMessageW(combos[1], CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(::IsWindowVisible(combos[4]));
+  DWORD saveto = 99;
+  EXPECT_TRUE(waitFor([&] { return readSetting(L"saveto", saveto) && saveto == 0; }));
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/handles_win.h"
+#include "support/long_path.h"
 #include "support/system_error_win.h"
 
 namespace quorvel {
@@ -22,18 +23,19 @@ namespace {
 UniqueFile holdFolder(const std::wstring& path) {
   const auto slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return UniqueFile();
-  const std::wstring folder = path.substr(0, slash + 1);
+  const std::wstring folder = toWide(longPathForm(fromWide(path.substr(0, slash + 1))));
   return UniqueFile(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // A new temporary file beside `path`, under a name no other write uses: one left behind by an
-// earlier process of the same id is passed over.
+// earlier process of the same id is passed over. Its name is longer than the file's own, so it is
+// made through the long path form: a file whose name just fits is never refused for it.
 UniqueFile createTemporary(const std::wstring& path) {
   static std::atomic<unsigned> counter{0};
   const std::wstring stem = path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
   for (int attempt = 0;; ++attempt) {
-    const std::wstring temp = stem + std::to_wstring(counter++) + L".tmp";
+    const std::wstring temp = toWide(longPathForm(fromWide(stem + std::to_wstring(counter++) + L".tmp")));
     UniqueFile file(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file) return file;
@@ -50,7 +52,8 @@ UniqueFile createTemporary(const std::wstring& path) {
   fail(code ? code : ERROR_WRITE_FAULT);
 }
 
-bool renameOver(HANDLE file, const std::wstring& path) {
+bool renameOver(HANDLE file, const std::wstring& name) {
+  const std::wstring path = toWide(longPathForm(fromWide(name)));
   const std::size_t nameBytes = path.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes + sizeof(wchar_t), 0);
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());

@@ -305,27 +305,24 @@ double estimate(const Counts& counts) {
 // picture does (sky, water, streets), and a code of their own there pays for its header.
 class BlockCoder {
  public:
-  BlockCoder(BitWriter& bits, std::vector<Symbol>& symbols, const uint8_t* in)
-      : bits_(bits), symbols_(symbols), in_(in) {
-    symbols_.clear();
-    symbols_.reserve(2 * kPartSymbols);
-  }
+  // `symbols` has room for one symbol per input byte, which is the most there can be.
+  BlockCoder(BitWriter& bits, Symbol* symbols, const uint8_t* in) : bits_(bits), symbols_(symbols), in_(in) {}
 
   void literal(uint8_t b) {
-    symbols_.push_back(b);
+    symbols_[count_++] = b;
     ++part_.litLen[b];
   }
   void match(std::size_t length, std::size_t distance) {
     const Tables& t = tables();
-    symbols_.push_back(Symbol(distance << 9 | length));
+    symbols_[count_++] = Symbol(distance << 9 | length);
     ++part_.litLen[257 + t.lengthCode[length]];
     ++part_.dist[std::size_t(t.distanceCode(distance))];
   }
-  bool partFull() const { return symbols_.size() - partSymbols_ >= kPartSymbols; }
+  bool partFull() const { return count_ - partSymbols_ >= kPartSymbols; }
 
   // Ends the part, whose symbols code the input up to `end`: it joins the block or starts the next.
   void endPart(std::size_t end) {
-    if (symbols_.size() == partSymbols_) return;
+    if (count_ == partSymbols_) return;
     const double alone = estimate(part_);
     if (partSymbols_ == 0) {
       block_ = part_;
@@ -339,22 +336,23 @@ class BlockCoder {
         blockBits_ = together;
       } else {
         write(BlockCode(block_), partSymbols_, partFrom_, false);
-        symbols_.erase(symbols_.begin(), symbols_.begin() + std::ptrdiff_t(partSymbols_));
+        std::memmove(symbols_, symbols_ + partSymbols_, (count_ - partSymbols_) * sizeof(Symbol));
+        count_ -= partSymbols_;
         blockFrom_ = partFrom_;
         block_ = part_;
         blockBits_ = alone;
       }
     }
     part_ = Counts{};
-    partSymbols_ = symbols_.size();
+    partSymbols_ = count_;
     partFrom_ = end;
   }
 
   // Writes what is left, which codes the input up to `end`.
   void finish(std::size_t end, bool final) {
     endPart(end);
-    if (symbols_.empty() && !final) return;
-    write(BlockCode(block_), symbols_.size(), end, final);
+    if (count_ == 0 && !final) return;
+    write(BlockCode(block_), count_, end, final);
   }
 
  private:
@@ -415,7 +413,8 @@ class BlockCoder {
   }
 
   BitWriter& bits_;
-  std::vector<Symbol>& symbols_;  // of the block, then of the part
+  Symbol* symbols_;  // of the block, then of the part
+  std::size_t count_ = 0;
   const uint8_t* in_;
   Counts block_, part_;
   double blockBits_ = 0;                      // estimate(block_)
@@ -429,6 +428,11 @@ inline uint64_t load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
+}
+
+// Whether the three bytes at a and b are equal.
+inline bool same3(const uint8_t* a, const uint8_t* b) {
+  return ((uint32_t(a[0]) ^ b[0]) | (uint32_t(a[1]) ^ b[1]) | (uint32_t(a[2]) ^ b[2])) == 0;
 }
 
 inline uint32_t hash8(const uint8_t* p) {
@@ -500,7 +504,8 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
 
   BitWriter bits(out_);
   bits.reserve(len / 4 + 1024);
-  BlockCoder block(bits, symbols_, in);
+  if (symbols_.size() < len + 1) symbols_.resize(len + 1);
+  BlockCoder block(bits, symbols_.data(), in);
   // The match to take at position i, if any (a length of 0 for a literal); it also enters i in
   // the hash table.
   struct Choice {
@@ -510,11 +515,16 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     const uint8_t* p = in + i;
     const std::size_t limit = std::min(kMaxMatch, len - i);
     // A run: of one byte, or of one pixel (three bytes), as unfiltered rows of a colour have.
+    // Runs shorter than deflate's shortest match count as none, so the first three bytes are
+    // compared at once: in filtered pictures single equal neighbours are common and would cost a
+    // mispredicted branch each.
     std::size_t run = 0, runDistance = 1;
-    if ((i > 0 || before > 0) && p[0] == p[-1]) run = matchLength(p, p - 1, limit);
-    if (run < limit && (i >= 3 || before + i >= 3) && p[0] == p[-3]) {
-      const std::size_t pixels = matchLength(p, p - 3, limit);
-      if (pixels > run) run = pixels, runDistance = 3;
+    if (limit >= kMinRun) {
+      if ((i > 0 || before > 0) && same3(p, p - 1)) run = matchLength(p, p - 1, limit);
+      if (run < limit && (i >= 3 || before + i >= 3) && same3(p, p - 3)) {
+        const std::size_t pixels = matchLength(p, p - 3, limit);
+        if (pixels > run) run = pixels, runDistance = 3;
+      }
     }
     std::size_t repeat = 0, distance = 0;
     if (i + 8 <= len) {

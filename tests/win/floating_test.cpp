@@ -529,8 +529,9 @@ TEST_F(Floating, CancellingTheDialogWritesNothing) {
                  reinterpret_cast<LPARAM>((folder.path() + L"\\never.png").c_str()));
   dialog.cancel();
   ASSERT_TRUE(dialog.waitGone());
-  // The program is idle again only after the dialog's handler returned: a capture proves it.
-  ASSERT_NE(pin(kSecond), nullptr);
+  // The program is idle again only after the dialog's handler returned: a capture proves it,
+  // away from the middle of the screen, where Wine may still show the dialog for a moment.
+  ASSERT_NE(pin(RECT{1000, 760, 1200, 900}), nullptr);
   EXPECT_TRUE(folder.files().empty());
   EXPECT_TRUE(::IsWindowVisible(h));
 }

@@ -360,12 +360,16 @@ TEST_F(Floating, ADragOnThePictureMovesTheWindowWithIt) {
   mouseMoveTo(201, 301);
   ASSERT_TRUE(waitFor(moving)) << "the system's move loop runs";
   for (int step = 1; step <= 4; ++step) mouseMoveTo(201 + 15 * step, 301 + 10 * step);
-  // The loop starts from the press or from the first move, whichever the system takes as its start.
+  mouseMoveTo(298, 364);  // a last step off the 15, 10 grid, so no intermediate place can pass for the end
+  // The loop starts from the press or from a later pointer position, whichever the system takes as its
+  // start (under load it may be one of the first steps); from there the window follows the pointer exactly.
   auto draggedAlong = [&] {
     const RECT now = windowRect(h);
-    return (now.left == kFirst.left + 60 || now.left == kFirst.left + 61) &&
-           (now.top == kFirst.top + 40 || now.top == kFirst.top + 41) && now.right - now.left == 400 &&
-           now.bottom - now.top == 300;
+    if (now.right - now.left != 400 || now.bottom - now.top != 300) return false;
+    const POINT starts[] = {{200, 300}, {201, 301}, {216, 311}, {231, 321}};
+    for (const POINT& s : starts)
+      if (now.left - kFirst.left == 298 - s.x && now.top - kFirst.top == 364 - s.y) return true;
+    return false;
   };
   EXPECT_TRUE(waitFor(draggedAlong)) << describe(windowRect(h));
   mouseButton(0, false);

@@ -530,6 +530,9 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     if (i + 8 <= len) {
       const std::size_t at = before + i;
       uint32_t& slot = head[hash8(p)];
+      // The next position's slot is wanted next more often than not (most bytes of a photo are
+      // literals): the table is larger than the first-level cache, so it is fetched ahead.
+      if (i + 9 <= len) __builtin_prefetch(&head[hash8(p + 1)]);
       const uint32_t seen = slot, self = uint32_t(mark + at + 1);
       slot = self;
       if (depth > 1) chain[self & kChainMask] = seen;

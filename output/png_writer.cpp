@@ -110,8 +110,10 @@ struct Band {
   int depth = 1;          // of our coder's search
   Setting setting{};
   uint32_t adler = 1;  // of the band's filtered bytes
-  uint32_t crc = 0;    // of `deflated`
+  // The deflate data of a band that was done before the bands above it, until it joins the file.
   std::vector<uint8_t> deflated;
+  uint32_t crc = 0;  // of `deflated`
+  bool done = false;
 };
 
 // One raw deflate stream per thread, reset for every band, with its own output buffer: setting
@@ -179,19 +181,17 @@ class Deflater {
   std::size_t capacity_ = 0;
 };
 
-// What a thread keeps between bands: two rows of RGB, the band in its forms, and our coder.
+// What a thread keeps between bands: two rows of RGB, the band, and our coder.
 struct Scratch {
   std::vector<uint8_t> rgb;
-  // Indexed by PngBandCoding; each band starts kWindow bytes in, where the end of the band
-  // before goes once it is known, so that either coder finds its dictionary just before the band.
-  ByteBuffer forms[3];
+  // The band, in one form at a time: it is turned from one into the next in place, as the forms
+  // differ only in some rows, and a buffer for each would be as much fresh memory again. It starts
+  // kWindow bytes in, where the end of the band before goes once it is known, so that either
+  // coder finds its dictionary just before the band.
+  ByteBuffer band;
   std::vector<bool> runRows;  // of the band: mostly runs of one colour
   png_deflate::Coder coder;
 };
-
-uint8_t* form(Scratch& scratch, PngBandCoding coding, std::size_t at) {
-  return scratch.forms[int(coding)].data() + kWindow + at;
-}
 
 // Deflates in[0..len), a form of the band, with our coder searching `depth` deep or with zlib as
 // the band's setting says, primed with the `dictionaryLen` bytes that come just
@@ -232,12 +232,9 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const std::size_t width = std::size_t(image.width), n = width * 3, rowBytes = n + 1;
   const int rows = band.y1 - band.y0;
   band.filteredBytes = std::size_t(rows) * rowBytes;
-  // Only the forms the band's kind needs are made; each is written in full before it is read.
-  const auto make = [&](PngBandCoding coding) {
-    ByteBuffer& f = scratch.forms[int(coding)];
-    if (f.size() < kWindow + band.filteredBytes) f.resize(kWindow + band.filteredBytes);
-  };
-  make(PngBandCoding::kMixed);
+  // The band is written in full before it is read.
+  if (scratch.band.size() < kWindow + band.filteredBytes) scratch.band.resize(kWindow + band.filteredBytes);
+  uint8_t* const data = scratch.band.data() + kWindow;
   scratch.rgb.assign(2 * (n + kSlack), 0);  // two rows, each with the slack toRgb needs
   scratch.runRows.assign(std::size_t(rows), false);
   uint8_t* prev = scratch.rgb.data();
@@ -248,7 +245,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   };
 
   // The mixed form first, with the counts that judge the band.
-  uint8_t* mixed = form(scratch, PngBandCoding::kMixed, 0);
+  uint8_t* const mixed = data;
   if (band.y0 > 0) toRgb(image.row(band.y0 - 1), width, prev);
   std::size_t runs = 0;  // bytes of pixels that repeat their left neighbour
   std::size_t flat = 0;  // bytes of runs in rows of runs, and of zero residuals in the others
@@ -274,13 +271,13 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const int sampleRows = int(std::clamp<std::size_t>(kSampleBytes / rowBytes, 1, std::size_t(rows)));
   const int samples = rows <= kSamples * sampleRows ? 1 : kSamples;
   std::size_t sampled = 0, repeats = 0;  // bytes of the samples, and of repeats among them, by our coder
-  const auto trial = [&](PngBandCoding coding, bool ownCoder, std::size_t bound) {
+  const auto trial = [&](bool ownCoder, std::size_t bound) {
     std::size_t size = 0;
     for (int k = 0; k < samples && size < bound; ++k) {
       const int first = samples == 1 ? 0 : std::max(0, (2 * k + 1) * rows / (2 * samples) - sampleRows / 2);
       const int end = samples == 1 ? rows : std::min(rows, first + sampleRows);
       const std::size_t from = std::size_t(first) * rowBytes, len = std::size_t(end - first) * rowBytes;
-      size += deflateAs(band, ownCoder, 1, deflater, scratch.coder, form(scratch, coding, from), len,
+      size += deflateAs(band, ownCoder, 1, deflater, scratch.coder, data + from, len,
                         std::min(from, kSampleBytes), false)
                   .second;
       if (ownCoder) sampled += len, repeats += scratch.coder.repeatBytes();
@@ -288,13 +285,10 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     return size;
   };
   const std::size_t bytes = band.filteredBytes;
-  if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered
+  if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered, the plain form
     band.coding = PngBandCoding::kPlain;
-    make(PngBandCoding::kPlain);
-    uint8_t* plain = form(scratch, PngBandCoding::kPlain, 0);
-    std::memcpy(plain, mixed, bytes);
     for (int y = band.y0; y < band.y1; ++y) {
-      uint8_t* out = plain + std::size_t(y - band.y0) * rowBytes;
+      uint8_t* out = data + std::size_t(y - band.y0) * rowBytes;
       if (out[0] == kNone) continue;
       out[0] = kNone;
       rgbRow(y, out + 1);
@@ -305,49 +299,164 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
       band.setting = {3, 4, 16, 258, 16};
     else
       band.setting = {6, 8, 32, 128, 64};
-    const std::size_t byZlib = trial(PngBandCoding::kPlain, false, SIZE_MAX);
-    band.ownCoder = trial(PngBandCoding::kPlain, true, byZlib) < byZlib;
+    const std::size_t byZlib = trial(false, SIZE_MAX);
+    band.ownCoder = trial(true, byZlib) < byZlib;
   } else {
     band.coding = PngBandCoding::kMixed;
     band.setting = flat * 100 >= bytes * 85 ? Setting{5, 4, 32, 64, 32} : kEveryPosition;
+    const std::size_t mixedSize = trial(false, SIZE_MAX);
     // The filtered form: the rows of runs filtered too, by the pixel to the left, which predicts
-    // runs exactly, or by the one above where the row repeats the row above.
-    make(PngBandCoding::kFiltered);
-    uint8_t* filtered = form(scratch, PngBandCoding::kFiltered, 0);
-    std::memcpy(filtered, mixed, bytes);
-    for (int y = band.y0; y < band.y1; ++y) {
+    // runs exactly, or by the one above where the row repeats the row above. From the bottom up,
+    // so that the row above a row of runs is still unfiltered when it is needed.
+    uint8_t* const rowCopy = cur;
+    for (int y = band.y1 - 1; y >= band.y0; --y) {
       if (!scratch.runRows[std::size_t(y - band.y0)]) continue;
-      uint8_t* out = filtered + std::size_t(y - band.y0) * rowBytes;
-      const uint8_t* row = mixed + std::size_t(y - band.y0) * rowBytes + 1;
+      uint8_t* out = data + std::size_t(y - band.y0) * rowBytes;
+      std::memcpy(rowCopy, out + 1, n);
       if (y > band.y0 && scratch.runRows[std::size_t(y - 1 - band.y0)]) {
-        std::memcpy(prev, row - rowBytes, n);  // the row above, unfiltered in the mixed form
+        std::memcpy(prev, out + 1 - rowBytes, n);  // the row above, unfiltered in the mixed form
       } else if (y > 0) {
         toRgb(image.row(y - 1), width, prev);
       } else {
         std::memset(prev, 0, n);
       }
-      out[0] = std::memcmp(prev, row, n) == 0 ? kUp : kSub;
-      applyFilter(Filter(out[0]), prev, row, n, out + 1);
+      out[0] = std::memcmp(prev, rowCopy, n) == 0 ? kUp : kSub;
+      applyFilter(Filter(out[0]), prev, rowCopy, n, out + 1);
     }
-    const std::size_t mixedSize = trial(PngBandCoding::kMixed, false, SIZE_MAX);
-    if (trial(PngBandCoding::kFiltered, true, mixedSize) < mixedSize) {
+    if (trial(true, mixedSize) < mixedSize) {
       band.coding = PngBandCoding::kFiltered;
       band.ownCoder = true;
       if (double(repeats) >= kRepeatsWorthSearching * double(sampled)) band.depth = kDeepSearch;
+    } else {  // back to the mixed form
+      for (int y = band.y0; y < band.y1; ++y) {
+        if (!scratch.runRows[std::size_t(y - band.y0)]) continue;
+        uint8_t* out = data + std::size_t(y - band.y0) * rowBytes;
+        out[0] = kNone;
+        rgbRow(y, out + 1);
+      }
     }
   }
-  band.adler = png_rows::adler32(1, form(scratch, band.coding, 0), bytes);
+  band.adler = png_rows::adler32(1, data, bytes);
 }
+
+// ---- file ------------------------------------------------------------------------------
+
+uint8_t* putBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+  return p + 4;
+}
+
+// Writes a chunk whose data is already in place at p + 8 and returns the end of the chunk.
+uint8_t* finishChunk(uint8_t* p, const char type[4], std::size_t size) {
+  putBe32(p, uint32_t(size));
+  std::memcpy(p + 4, type, 4);
+  return putBe32(p + 8 + size, crc32Of(0, p + 4, 4 + size));
+}
+
+
+// The file as it is made: the signature and header, then the bands' deflate data as each joins in
+// order, in IDAT chunks of as many whole bands as fit in one, then the zlib trailer and IEND. The
+// zlib stream is a header, the bands' deflate data, and the adler-32 of all the filtered bytes;
+// the chunks' CRCs are combined from the bands' own, so no byte is read twice.
+class PngFile {
+ public:
+  PngFile(const ImageView& image, const std::vector<Band>& bands) : total_(bands.size()) {
+    // Room for the most the bands can take (a coder stores what it cannot compress); only what is
+    // written is touched, and the file never moves.
+    const std::size_t rowBytes = std::size_t(image.width) * 3 + 1;
+    std::size_t bound = 8 + 25 + 12 + sizeof kZlibHeader + 4;
+    for (const Band& b : bands) {
+      const std::size_t filtered = std::size_t(b.y1 - b.y0) * rowBytes;
+      bound += filtered + filtered / 256 + 64 + 12;
+    }
+    file_.reserve(bound);
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    add(signature, sizeof signature);
+    uint8_t ihdr[8 + 13 + 4];
+    uint8_t* p = ihdr + 8;
+    p = putBe32(p, uint32_t(image.width));
+    p = putBe32(p, uint32_t(image.height));
+    p[0] = 8;  // bits per sample
+    p[1] = 2;  // truecolour, no alpha
+    p[2] = 0;  // deflate
+    p[3] = 0;  // adaptive filtering
+    p[4] = 0;  // no interlace
+    finishChunk(ihdr, "IHDR", 13);
+    add(ihdr, sizeof ihdr);
+  }
+
+  std::size_t bands() const { return appended_; }
+
+  // Appends the next band's deflate data, whose CRC is `crc`.
+  void append(const Band& band, const uint8_t* data, std::size_t size, uint32_t crc) {
+    if (open_ && chunkSize_ + size + 4 > kMaxChunk) closeChunk();
+    if (!open_) openChunk();
+    if (appended_ == 0) put(kZlibHeader, sizeof kZlibHeader);
+    add(data, size);
+    crc_ = uint32_t(crc32_combine(crc_, crc, z_off_t(size)));
+    chunkSize_ += size;
+    adler_ = uint32_t(adler32_combine(adler_, band.adler, z_off_t(band.filteredBytes)));
+    if (++appended_ < total_) return;
+    uint8_t trailer[4];
+    putBe32(trailer, adler_);
+    put(trailer, sizeof trailer);
+    closeChunk();
+    uint8_t iend[12];
+    finishChunk(iend, "IEND", 0);
+    add(iend, sizeof iend);
+  }
+
+  std::vector<uint8_t> take() { return std::move(file_); }
+
+ private:
+  static constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
+
+  void add(const uint8_t* p, std::size_t n) {
+    const std::size_t at = file_.size();
+    file_.resize(at + n);  // within the room reserved
+    std::memcpy(file_.data() + at, p, n);
+  }
+  void openChunk() {
+    chunkAt_ = file_.size();
+    const uint8_t head[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    add(head, sizeof head);
+    crc_ = crc32Of(0, head + 4, 4);
+    chunkSize_ = 0;
+    open_ = true;
+  }
+  void put(const uint8_t* p, std::size_t n) {
+    add(p, n);
+    crc_ = crc32Of(crc_, p, n);
+    chunkSize_ += n;
+  }
+  void closeChunk() {
+    if (chunkSize_ > kMaxChunk) throw Error("The image is too large for a PNG file.");
+    putBe32(file_.data() + chunkAt_, uint32_t(chunkSize_));
+    uint8_t crc[4];
+    putBe32(crc, crc_);
+    add(crc, sizeof crc);
+    open_ = false;
+  }
+
+  std::vector<uint8_t> file_;
+  std::size_t total_ = 0, appended_ = 0;
+  bool open_ = false;
+  std::size_t chunkAt_ = 0, chunkSize_ = 0;  // of the open IDAT chunk: where it starts, its data
+  uint32_t crc_ = 0;                         // of the open chunk so far
+  uint32_t adler_ = 1;                       // of the filtered bytes of the bands appended
+};
 
 // Encodes the bands on all cores. Each thread takes the next band, filters it, and deflates
 // it primed with the end of the band before (every band but the last is longer than that
 // dictionary), waiting for that band's filtering if it is not done yet. Filtered bands live in a
 // few recycled buffers, released once deflated and once their successor has its dictionary:
-// touching fresh memory for the whole filtered image costs more than filtering it.
+// touching fresh memory for the whole filtered image costs more than filtering it. For the same
+// reason a band's deflate data goes straight into the file when the bands above it are there,
+// and is copied aside only when it is done before them.
 class BandEncoder {
  public:
-  BandEncoder(const ImageView& image, std::vector<Band>& bands)
-      : image_(image), bands_(bands), filtered_(bands.size()), users_(bands.size(), 2) {
+  BandEncoder(const ImageView& image, std::vector<Band>& bands, PngFile& file)
+      : image_(image), bands_(bands), file_(file), filtered_(bands.size()), users_(bands.size(), 2) {
     users_.back() = 1;  // the last band is no one's dictionary
   }
 
@@ -370,7 +479,7 @@ class BandEncoder {
         Band& band = bands_[i];
         ByteBuffer* filtered = acquire();
         prepareBand(image_, band, scratch, deflater);
-        std::swap(*filtered, scratch.forms[int(band.coding)]);
+        std::swap(*filtered, scratch.band);
         const ByteBuffer* before = publish(i, filtered);
         // The end of the band before goes just before this one, where either coder refers back.
         uint8_t* data = filtered->data() + kWindow;
@@ -383,9 +492,23 @@ class BandEncoder {
         }
         const auto [deflated, size] = deflateAs(band, band.ownCoder, deflater, scratch.coder, data,
                                                 band.filteredBytes, primed, i + 1 == bands_.size());
-        band.deflated.assign(deflated, deflated + size);
-        band.crc = crc32Of(0, band.deflated.data(), band.deflated.size());
+        const uint32_t crc = crc32Of(0, deflated, size);
         release(i);
+        // The band joins the file now if every band above it has; else it waits for them in a
+        // copy of its own, as the coder's output is only lent until its next band.
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (file_.bands() == i) {
+            file_.append(band, deflated, size, crc);
+            appendReady();
+            continue;
+          }
+        }
+        band.deflated.assign(deflated, deflated + size);
+        band.crc = crc;
+        std::lock_guard<std::mutex> lock(mutex_);
+        band.done = true;
+        appendReady();
       }
     } catch (const Stopped&) {
     } catch (...) {
@@ -419,6 +542,15 @@ class BandEncoder {
     return filtered_[i - 1];
   }
 
+  // Appends the bands that are done and waiting, in order. Called with the lock held.
+  void appendReady() {
+    for (std::size_t k = file_.bands(); k < bands_.size() && bands_[k].done; ++k) {
+      Band& b = bands_[k];
+      file_.append(b, b.deflated.data(), b.deflated.size(), b.crc);
+      std::vector<uint8_t>().swap(b.deflated);
+    }
+  }
+
   void release(std::size_t i) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (--users_[i] == 0) spare_.push_back(filtered_[i]);
@@ -426,6 +558,7 @@ class BandEncoder {
 
   const ImageView& image_;
   std::vector<Band>& bands_;
+  PngFile& file_;  // the bands join it in order, under the lock
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> failed_{false};
   std::mutex mutex_;
@@ -456,20 +589,6 @@ std::vector<Band> planBands(int height, std::size_t rowBytes, std::size_t thread
   return bands;
 }
 
-// ---- file ------------------------------------------------------------------------------
-
-uint8_t* putBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
-  return p + 4;
-}
-
-// Writes a chunk whose data is already in place at p + 8 and returns the end of the chunk.
-uint8_t* finishChunk(uint8_t* p, const char type[4], std::size_t size) {
-  putBe32(p, uint32_t(size));
-  std::memcpy(p + 4, type, 4);
-  return putBe32(p + 8 + size, crc32Of(0, p + 4, 4 + size));
-}
-
 }  // namespace
 
 std::vector<PngBandCoding> pngBandCodings(const ImageView& image) {
@@ -490,76 +609,11 @@ std::vector<uint8_t> encodePng(const ImageView& image) {
   if (image.width <= 0 || image.height <= 0)
     throw Error("Cannot write a PNG image of " + std::to_string(image.width) + " x " +
                 std::to_string(image.height) + " pixels: the image is empty.");
-  const std::size_t rowBytes = std::size_t(image.width) * 3 + 1;
-  std::vector<Band> bands =
-      planBands(image.height, rowBytes, std::max(1u, std::thread::hardware_concurrency()));
-  BandEncoder(image, bands).run();
-
-  // The zlib stream is a header, the bands' deflate data in order, and the adler-32 of all the
-  // filtered bytes. It goes into IDAT chunks of whole bands, as many as fit in one chunk; their
-  // CRCs are combined from the bands' own, so no thread reads the compressed data twice.
-  const uint8_t zlibHeader[2] = {0x78, 0x9C};
-  uint32_t adler = 1;
-  for (const Band& b : bands) adler = uint32_t(adler32_combine(adler, b.adler, z_off_t(b.filteredBytes)));
-  uint8_t zlibTrailer[4];
-  putBe32(zlibTrailer, adler);
-
-  struct Chunk {
-    std::size_t firstBand, endBand, size;
-  };
-  std::vector<Chunk> chunks;
-  std::size_t fileSize = 8 + 25 + 12;  // signature, IHDR, IEND
-  for (std::size_t i = 0; i < bands.size();) {
-    Chunk c{i, i, i == 0 ? sizeof zlibHeader : 0};
-    do c.size += bands[c.endBand++].deflated.size();
-    while (c.endBand < bands.size() &&
-           c.size + bands[c.endBand].deflated.size() + sizeof zlibTrailer <= kMaxChunk);
-    if (c.endBand == bands.size()) c.size += sizeof zlibTrailer;
-    if (c.size > kMaxChunk) throw Error("The image is too large for a PNG file.");
-    chunks.push_back(c);
-    fileSize += 12 + c.size;
-    i = c.endBand;
-  }
-
-  std::vector<uint8_t> file(fileSize);
-  uint8_t* p = file.data();
-  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::memcpy(p, signature, 8);
-  p += 8;
-  uint8_t* ihdr = p + 8;
-  putBe32(ihdr, uint32_t(image.width));
-  putBe32(ihdr + 4, uint32_t(image.height));
-  ihdr[8] = 8;   // bits per sample
-  ihdr[9] = 2;   // truecolour, no alpha
-  ihdr[10] = 0;  // deflate
-  ihdr[11] = 0;  // adaptive filtering
-  ihdr[12] = 0;  // no interlace
-  p = finishChunk(p, "IHDR", 13);
-  for (const Chunk& c : chunks) {
-    putBe32(p, uint32_t(c.size));
-    std::memcpy(p + 4, "IDAT", 4);
-    uint32_t crc = crc32Of(0, p + 4, 4);
-    p += 8;
-    if (c.firstBand == 0) {
-      std::memcpy(p, zlibHeader, sizeof zlibHeader);
-      crc = crc32Of(crc, p, sizeof zlibHeader);
-      p += sizeof zlibHeader;
-    }
-    for (std::size_t i = c.firstBand; i < c.endBand; ++i) {
-      const Band& b = bands[i];
-      std::memcpy(p, b.deflated.data(), b.deflated.size());
-      crc = uint32_t(crc32_combine(crc, b.crc, z_off_t(b.deflated.size())));
-      p += b.deflated.size();
-    }
-    if (c.endBand == bands.size()) {
-      std::memcpy(p, zlibTrailer, sizeof zlibTrailer);
-      crc = crc32Of(crc, p, sizeof zlibTrailer);
-      p += sizeof zlibTrailer;
-    }
-    p = putBe32(p, crc);
-  }
-  finishChunk(p, "IEND", 0);
-  return file;
+  std::vector<Band> bands = planBands(image.height, std::size_t(image.width) * 3 + 1,
+                                      std::max(1u, std::thread::hardware_concurrency()));
+  PngFile file(image, bands);
+  BandEncoder(image, bands, file).run();
+  return file.take();
 }
 
 }  // namespace quorvel

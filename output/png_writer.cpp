@@ -353,7 +353,6 @@ uint8_t* finishChunk(uint8_t* p, const char type[4], std::size_t size) {
   return putBe32(p + 8 + size, crc32Of(0, p + 4, 4 + size));
 }
 
-
 // The file as it is made: the signature and header, then the bands' deflate data as each joins in
 // order, in IDAT chunks of as many whole bands as fit in one, then the zlib trailer and IEND. The
 // zlib stream is a header, the bands' deflate data, and the adler-32 of all the filtered bytes;

@@ -78,24 +78,6 @@ class ClickTarget {
   HWND hwnd_;
 };
 
-// The spin edits and buttons of the dialog in creation order: per group width, height, button.
-std::vector<HWND> childrenOfClass(HWND dialog, const wchar_t* cls) {
-  struct Search {
-    const wchar_t* cls;
-    std::vector<HWND> found;
-  } s{cls, {}};
-  ::EnumChildWindows(
-      dialog,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        wchar_t name[32] = {};
-        ::GetClassNameW(h, name, 32);
-        if (_wcsicmp(name, s->cls) == 0) s->found.push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
 // Whether the thread of `h` runs the system's move or size loop, or a menu.
 bool threadIn(HWND h, DWORD flag) {
   auto info = quorvel::sizedStruct<GUITHREADINFO>();
@@ -110,11 +92,7 @@ class AreaFrame : public ::testing::Test {
   void SetUp() override {
     // Windows' own default: the window follows a drag (and the tests can wait for it to).
     ::SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
-    setSetting(L"path", folder.path());
+    startFromSettings(L"ko", 1, folder.path());
     setSetting(L"area", kAreaMode);
     setSetting(L"left", 200);
     setSetting(L"top", 150);
@@ -475,6 +453,7 @@ TEST_F(SizeDialog, ApplyingPresetTwoResizesTheInteriorAndStoresAllThreePresets) 
   HWND dialog = openDialog(q, frame);
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // The spin edits and buttons of the dialog in creation order: per group width, height, button.
   const auto edits = childrenOfClass(dialog, L"Edit");
   const auto buttons = childrenOfClass(dialog, L"Button");
   ASSERT_EQ(edits.size(), 8u);

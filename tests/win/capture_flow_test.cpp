@@ -22,10 +22,7 @@ struct FakeEncoder {
 class CaptureFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));  // the texts below are the Korean ones
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
+    startFromSettings(L"ko", 1);  // the texts below are the Korean ones
   }
   void TearDown() override { endAllInstances(); }
   TempFolder folder;

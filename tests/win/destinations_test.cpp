@@ -13,11 +13,7 @@ namespace {
 class Destinations : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"path", folder.path());
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
+    startFromSettings(L"ko", 1, folder.path());
     POINT pt{};
     ::GetCursorPos(&pt);
     auto mi = quorvel::sizedStruct<MONITORINFO>();

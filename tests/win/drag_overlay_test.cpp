@@ -99,10 +99,7 @@ class ColourWindow {
 class DragOverlay : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
+    startFromSettings(L"ko", 1);
     setSetting(L"area", 2);    // drag
     setSetting(L"saveto", 0);  // PNG
     setSetting(L"path", folder.path());

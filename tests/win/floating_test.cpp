@@ -97,30 +97,12 @@ std::string listing(const TempFolder& folder) {
   return text;
 }
 
-std::wstring className(HWND h) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(h, name, 64);
-  return name;
-}
-
-std::vector<HWND> children(HWND parent) {
-  std::vector<HWND> found;
-  ::EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // A visible top-level dialog window of `pid` whose child controls `fits` accepts.
 HWND dialogOf(DWORD pid, const std::function<bool(const std::vector<HWND>&)>& fits) {
   for (HWND h = ::FindWindowW(L"#32770", nullptr); h; h = ::FindWindowExW(nullptr, h, L"#32770", nullptr)) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(h, &owner);
-    if (owner == pid && ::IsWindowVisible(h) && fits(children(h))) return h;
+    if (owner == pid && ::IsWindowVisible(h) && fits(childWindows(h))) return h;
   }
   return nullptr;
 }
@@ -131,8 +113,8 @@ HWND messageBoxOf(DWORD pid) {
   return dialogOf(pid, [](const std::vector<HWND>& controls) {
     bool text = false;
     for (HWND c : controls) {
-      if (className(c) == L"ComboBox") return false;
-      text = text || (::GetDlgCtrlID(c) == 0xFFFF && className(c) == L"Static");
+      if (classNameOf(c) == L"ComboBox") return false;
+      text = text || (::GetDlgCtrlID(c) == 0xFFFF && classNameOf(c) == L"Static");
     }
     return text;
   });
@@ -153,16 +135,16 @@ class SaveDialogDriver {
   // Waits for the save dialog of `pid`: the dialog whose file-type list has the five types.
   bool find(DWORD pid) {
     auto isTypeList = [](HWND c) {
-      return className(c) == L"ComboBox" && ::SendMessageW(c, CB_GETCOUNT, 0, 0) == 5;
+      return classNameOf(c) == L"ComboBox" && ::SendMessageW(c, CB_GETCOUNT, 0, 0) == 5;
     };
     auto hasTypeList = [&](const std::vector<HWND>& controls) {
       return std::any_of(controls.begin(), controls.end(), isTypeList);
     };
     if (!waitFor([&] { return (dialog = dialogOf(pid, hasTypeList)) != nullptr; })) return false;
-    for (HWND c : children(dialog)) {
+    for (HWND c : childWindows(dialog)) {
       if (isTypeList(c)) types = c;
       // The name field: the dialog's edit control (inside a combo box on some systems).
-      if (className(c) == L"Edit" && ::IsWindowVisible(c) && !name) name = c;
+      if (classNameOf(c) == L"Edit" && ::IsWindowVisible(c) && !name) name = c;
     }
     return types && name;
   }
@@ -187,8 +169,8 @@ class SaveDialogDriver {
   }
   std::wstring controls() const {
     std::wstring text;
-    for (HWND c : children(dialog))
-      text += className(c) + L"#" + std::to_wstring(::GetDlgCtrlID(c)) + L"'" + windowText(c) + L"' ";
+    for (HWND c : childWindows(dialog))
+      text += classNameOf(c) + L"#" + std::to_wstring(::GetDlgCtrlID(c)) + L"'" + windowText(c) + L"' ";
     return text;
   }
 
@@ -198,11 +180,7 @@ class SaveDialogDriver {
 class Floating : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"path", folder.path());
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
+    startFromSettings(L"ko", 1, folder.path());
     setSetting(L"saveto", kFloating);
   }
   void TearDown() override { endAllInstances(); }

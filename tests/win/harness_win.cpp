@@ -159,6 +159,14 @@ void clearSettings() {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
 }
 
+void startFromSettings(const wchar_t* language, DWORD sound, const std::wstring& folder) {
+  clearSettings();
+  setSetting(L"language", std::wstring(language));
+  setSetting(L"mouse", 0);
+  setSetting(L"sound", sound);
+  if (!folder.empty()) setSetting(L"path", folder);
+}
+
 void setSetting(const wchar_t* name, DWORD value) {
   ::RegSetValueExW(openSettings().get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                    sizeof(value));
@@ -404,18 +412,33 @@ HWND findTopLevel(DWORD pid, const wchar_t* cls, bool visibleOnly) {
 }
 }  // namespace
 
-std::vector<HWND> pickers(HWND main) {
+std::vector<HWND> childWindows(HWND parent) {
   std::vector<HWND> found;
   ::EnumChildWindows(
-      main,
+      parent,
       [](HWND h, LPARAM lp) -> BOOL {
-        wchar_t cls[32] = {};
-        ::GetClassNameW(h, cls, 32);
-        if (_wcsicmp(cls, L"ComboBox") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+std::wstring classNameOf(HWND h) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(h, name, 256);
+  return name;
+}
+
+std::vector<HWND> childrenOfClass(HWND parent, const wchar_t* cls) {
+  std::vector<HWND> found;
+  for (HWND h : childWindows(parent))
+    if (_wcsicmp(classNameOf(h).c_str(), cls) == 0) found.push_back(h);
+  return found;
+}
+
+std::vector<HWND> pickers(HWND main) {
+  return childrenOfClass(main, L"ComboBox");
 }
 
 HWND windowOfClass(DWORD pid, const wchar_t* cls) {
@@ -427,19 +450,9 @@ HWND findMessageBox(DWORD pid) {
 }
 
 HWND childWithText(HWND parent, const std::wstring& text) {
-  struct Search {
-    const std::wstring* text;
-    HWND found;
-  } s{&text, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (windowText(h) == *s->text) s->found = h;
-        return s->found == nullptr;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (HWND h : childWindows(parent))
+    if (windowText(h) == text) return h;
+  return nullptr;
 }
 
 bool pickItem(HWND combo, int index) {

@@ -42,6 +42,9 @@ void setSetting(const wchar_t* name, const std::wstring& value);
 void setExpandableSetting(const wchar_t* name, const std::wstring& value);  // REG_EXPAND_SZ
 bool readSetting(const wchar_t* name, DWORD& value);
 bool readSetting(const wchar_t* name, std::wstring& value);
+// The settings a capture test starts from: cleared, then the interface language, no pointer in
+// the pictures, the capture sound on or off, and the save folder when one is given.
+void startFromSettings(const wchar_t* language, DWORD sound, const std::wstring& folder = {});
 
 // A process we started; waits for it and ends it (killing it if it will not go) when destroyed.
 struct Process {
@@ -119,6 +122,11 @@ class AsyncSend {
 // The main window's pickers in creation order: mode, destination, JPG quality, WebP quality,
 // recognition language.
 std::vector<HWND> pickers(HWND main);
+// The child windows of `parent` and theirs, in the order the system walks them (depth first,
+// siblings in creation order); those of one class (compared as the system does, ignoring case).
+std::vector<HWND> childWindows(HWND parent);
+std::vector<HWND> childrenOfClass(HWND parent, const wchar_t* cls);
+std::wstring classNameOf(HWND h);
 // The first top-level window of class `cls` that belongs to process `pid`, or null.
 HWND windowOfClass(DWORD pid, const wchar_t* cls);
 // A child window (at any depth) whose text is `text`, or null.

@@ -46,12 +46,7 @@ std::wstring preparedFolder(const char* variable, std::string& why) {
 
 class HostileFolders : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
-  }
+  void SetUp() override { startFromSettings(L"ko", 1); }
   void TearDown() override { endAllInstances(); }
 
   // Triggers a capture that must fail: answers the box's text, closed.

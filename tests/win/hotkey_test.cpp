@@ -29,11 +29,7 @@ DWORD snippingValue() {
 class HotKey : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));  // the texts below are the Korean ones
-    setSetting(L"path", folder.path());
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
+    startFromSettings(L"ko", 1, folder.path());  // the texts below are the Korean ones
   }
   void TearDown() override { endAllInstances(); }
   TempFolder folder;

@@ -51,24 +51,6 @@ const Place kLayout[] = {
 constexpr int kDestinationRow = 5, kAreaLabelRow = 0, kCreditRow = 19;
 constexpr int kClientWidth = 162, kClientHeight = 191;
 
-std::vector<HWND> childWindows(HWND main) {
-  std::vector<HWND> all;
-  ::EnumChildWindows(
-      main,
-      [](HWND h, LPARAM lp) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
-  return all;
-}
-
-std::wstring classOf(HWND h) {
-  wchar_t cls[64] = {};
-  ::GetClassNameW(h, cls, 64);
-  return cls;
-}
-
 // Where a design rectangle lands in the main window's client area at `dpi`: each coordinate and
 // size scaled on its own, positions summed along the parents, as the form lays them out.
 RECT expectedPlace(int row, int dpi, int destinationWidth) {
@@ -183,7 +165,7 @@ class MainWindowDpi : public ::testing::Test {
     for (int row = 0; row < static_cast<int>(children.size()); ++row) {
       const Place& p = kLayout[row];
       HWND h = children[row];
-      ASSERT_EQ(_wcsicmp(classOf(h).c_str(), p.cls), 0) << p.name;
+      ASSERT_EQ(_wcsicmp(classNameOf(h).c_str(), p.cls), 0) << p.name;
       const HWND parent = p.parent < 0 ? main : children[p.parent];
       EXPECT_EQ(::GetParent(h), parent) << p.name;
       const RECT want = expectedPlace(row, dpi, destinationWidth), got = placeInClient(main, h);

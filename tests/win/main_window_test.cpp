@@ -17,19 +17,13 @@ struct Controls {
 
 Controls controlsOf(HWND main) {
   Controls c;
-  ::EnumChildWindows(
-      main,
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Controls*>(lp);
-        wchar_t cls[32] = {};
-        ::GetClassNameW(h, cls, 32);
-        if (_wcsicmp(cls, L"ComboBox") == 0) c->combos.push_back(h);
-        if (_wcsicmp(cls, L"ListBox") == 0) c->colorList = h;
-        if (_wcsicmp(cls, L"Button") == 0 && !c->openButton) c->openButton = h;
-        if (_wcsicmp(cls, L"Static") == 0 && !c->areaLabel) c->areaLabel = h;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&c));
+  for (HWND h : childWindows(main)) {
+    const std::wstring cls = classNameOf(h);
+    if (_wcsicmp(cls.c_str(), L"ComboBox") == 0) c.combos.push_back(h);
+    if (_wcsicmp(cls.c_str(), L"ListBox") == 0) c.colorList = h;
+    if (_wcsicmp(cls.c_str(), L"Button") == 0 && !c.openButton) c.openButton = h;
+    if (_wcsicmp(cls.c_str(), L"Static") == 0 && !c.areaLabel) c.areaLabel = h;
+  }
   return c;
 }
 

@@ -200,11 +200,7 @@ class TextRecognition : public ::testing::Test {
  protected:
   void SetUp() override {
     StandInEngine::unregister();
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"path", folder.path());
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
+    startFromSettings(L"ko", 1, folder.path());
     setSetting(L"area", 0);
     POINT pt{};
     ::GetCursorPos(&pt);

@@ -279,19 +279,9 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
 
 // The area frame's recording label: the child of the frame whose text starts with "[REC] ".
 HWND recordLabel(HWND frame) {
-  struct Search {
-    HWND found = nullptr;
-  } s;
-  ::EnumChildWindows(
-      frame,
-      [](HWND h, LPARAM lp) -> BOOL {
-        wchar_t text[8] = {};
-        ::GetWindowTextW(h, text, 8);
-        if (wcsncmp(text, L"[REC] ", 6) == 0) reinterpret_cast<Search*>(lp)->found = h;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  for (HWND h : childWindows(frame))
+    if (wcsncmp(windowText(h).c_str(), L"[REC] ", 6) == 0) return h;
+  return nullptr;
 }
 
 TEST_F(Recording, AreaModeRecordsTheInteriorAndHidingTheFrameStopsIt) {

@@ -19,10 +19,7 @@ constexpr int kUpload = 8;
 class Upload : public ::testing::Test {
  protected:
   void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"ko"));
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 0);
+    startFromSettings(L"ko", 0);
     setSetting(L"saveto", kUpload);
   }
   void TearDown() override {

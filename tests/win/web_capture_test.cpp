@@ -66,27 +66,9 @@ class BrowserStandIn {
   bool hadPrevious_ = false, hadModel_ = false;
 };
 
-struct Child {
-  HWND hwnd;
-  std::wstring cls;
-};
-std::vector<Child> descendants(HWND parent) {
-  std::vector<Child> out;
-  ::EnumChildWindows(
-      parent,
-      [](HWND h, LPARAM lp) -> BOOL {
-        wchar_t cls[128] = {};
-        ::GetClassNameW(h, cls, 128);
-        reinterpret_cast<std::vector<Child>*>(lp)->push_back({h, cls});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&out));
-  return out;
-}
 HWND firstOfClass(HWND parent, const wchar_t* cls) {
-  for (const auto& c : descendants(parent))
-    if (_wcsicmp(c.cls.c_str(), cls) == 0) return c.hwnd;
-  return nullptr;
+  const std::vector<HWND> found = childrenOfClass(parent, cls);
+  return found.empty() ? nullptr : found.front();
 }
 // A child's rectangle in its parent's client coordinates.
 RECT placeOf(HWND child) {
@@ -98,13 +80,7 @@ RECT placeOf(HWND child) {
 
 class WebCapture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    clearSettings();
-    setSetting(L"language", std::wstring(L"en"));
-    setSetting(L"mouse", 0);
-    setSetting(L"sound", 1);
-    setSetting(L"path", folder.path());
-  }
+  void SetUp() override { startFromSettings(L"en", 1, folder.path()); }
   void TearDown() override { endAllInstances(); }
 
   // Picks the web-page mode and answers the browser window once it shows.
@@ -119,12 +95,7 @@ class WebCapture : public ::testing::Test {
   }
   static HWND addressBox(HWND browser) { return firstOfClass(browser, L"Edit"); }
   // The two navigation buttons, back first.
-  static std::vector<HWND> buttons(HWND browser) {
-    std::vector<HWND> out;
-    for (const auto& c : descendants(browser))
-      if (_wcsicmp(c.cls.c_str(), L"Button") == 0) out.push_back(c.hwnd);
-    return out;
-  }
+  static std::vector<HWND> buttons(HWND browser) { return childrenOfClass(browser, L"Button"); }
   // Types nothing: puts `text` into the address box and presses Enter there.
   static void enterAddress(HWND browser, const std::wstring& text) {
     HWND edit = addressBox(browser);

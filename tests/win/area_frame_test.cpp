@@ -26,26 +26,6 @@ DWORD setting(const wchar_t* name) {
   return v;
 }
 
-HWND visibleWindowOfClass(DWORD pid, const wchar_t* cls) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found;
-  } s{pid, cls, nullptr};
-  ::EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        wchar_t name[64] = {};
-        ::GetClassNameW(h, name, 64);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(h, &owner);
-        if (owner == s->pid && wcscmp(name, s->cls) == 0 && ::IsWindowVisible(h)) s->found = h;
-        return s->found == nullptr;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 // A plain window of the test that counts the left presses it gets.
 class ClickTarget {
  public:

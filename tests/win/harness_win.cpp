@@ -445,6 +445,10 @@ HWND windowOfClass(DWORD pid, const wchar_t* cls) {
   return findTopLevel(pid, cls, false);
 }
 
+HWND visibleWindowOfClass(DWORD pid, const wchar_t* cls) {
+  return findTopLevel(pid, cls, true);
+}
+
 HWND findMessageBox(DWORD pid) {
   return findTopLevel(pid, L"#32770", true);
 }

@@ -129,6 +129,7 @@ std::vector<HWND> childrenOfClass(HWND parent, const wchar_t* cls);
 std::wstring classNameOf(HWND h);
 // The first top-level window of class `cls` that belongs to process `pid`, or null.
 HWND windowOfClass(DWORD pid, const wchar_t* cls);
+HWND visibleWindowOfClass(DWORD pid, const wchar_t* cls);  // the same, among the visible ones
 // A child window (at any depth) whose text is `text`, or null.
 HWND childWithText(HWND parent, const std::wstring& text);
 // Picks a drop-down item as the user would: the selection changes and the parent hears of it.

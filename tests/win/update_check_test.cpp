@@ -120,9 +120,7 @@ TEST_F(UpdateCheck, AHoldNoticeTickedSendsTheFollowUpWhateverTheAnswer) {
   ASSERT_TRUE(prompt);
   const HWND box = childWithText(prompt, L"Do not remind me \"today\"");
   ASSERT_TRUE(box);
-  wchar_t cls[32] = {};
-  ::GetClassNameW(box, cls, 32);
-  EXPECT_EQ(std::wstring(cls), L"Button");
+  EXPECT_EQ(classNameOf(box), L"Button");
   // The notice area below the buttons, counted up from the window's outer bottom edge (96 dpi):
   // the check box at 66 and the separator line at 76, the window 40 taller than without it.
   RECT outer;

@@ -360,15 +360,16 @@ uint8_t* finishChunk(uint8_t* p, const char type[4], std::size_t size) {
 class PngFile {
  public:
   PngFile(const ImageView& image, const std::vector<Band>& bands) : total_(bands.size()) {
-    // Room for the most the bands can take (a coder stores what it cannot compress); only what is
-    // written is touched, and the file never moves.
+    // Room for the most the bands can take (a coder stores what it cannot compress): only what is
+    // written is touched, and the file never moves. Past kMostReserved (screens far beyond 4K) the
+    // system might not grant that much at once, and the file grows as it must instead.
     const std::size_t rowBytes = std::size_t(image.width) * 3 + 1;
     std::size_t bound = 8 + 25 + 12 + sizeof kZlibHeader + 4;
     for (const Band& b : bands) {
       const std::size_t filtered = std::size_t(b.y1 - b.y0) * rowBytes;
       bound += filtered + filtered / 256 + 64 + 12;
     }
-    file_.reserve(bound);
+    file_.reserve(std::min(bound, kMostReserved));
     const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     add(signature, sizeof signature);
     uint8_t ihdr[8 + 13 + 4];
@@ -409,6 +410,7 @@ class PngFile {
 
  private:
   static constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
+  static constexpr std::size_t kMostReserved = std::size_t(64) << 20;
 
   void add(const uint8_t* p, std::size_t n) {
     const std::size_t at = file_.size();

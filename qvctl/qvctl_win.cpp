@@ -65,6 +65,7 @@ void printLine(const std::wstring& text) {
   std::string encoded(static_cast<std::size_t>(bytes), '\0');
   ::WideCharToMultiByte(codePage, 0, line.c_str(), static_cast<int>(line.size()), encoded.data(), bytes,
                         nullptr, nullptr);
+  ::_setmode(::_fileno(stdout), _O_BINARY);  // the line ends in CR LF once, not CR CR LF
   std::fwrite(encoded.data(), 1, encoded.size(), stdout);
   std::fflush(stdout);
 }

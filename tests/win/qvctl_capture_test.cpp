@@ -91,18 +91,45 @@ TEST_F(QvctlCapture, EachFileDestinationSavesTheScreenAndPrintsThePath) {
     EXPECT_EQ(run.err, "");
     const std::wstring printed = widen(firstLine(run.out));
     EXPECT_EQ(run.out, firstLine(run.out) + "\r\n") << "one line, nothing else";
-    if (!r.expectedFile.empty()) EXPECT_EQ(printed, r.expectedFile);
+    if (!r.expectedFile.empty()) {
+      EXPECT_EQ(printed, r.expectedFile);
+    }
     EXPECT_EQ(printed.rfind(folder + L"\\", 0), 0u) << "a full path in the folder";
     Image image;
     std::wstring format;
     ASSERT_TRUE(decodeImage(printed, image, &format));
     EXPECT_EQ(format, r.format);
-    if (r.exact)
+    if (r.exact) {
       EXPECT_TRUE(holdsPattern(printed, monitor));
-    else
+    } else {
       EXPECT_EQ(image.width, monitor.right - monitor.left);
+    }
   }
   EXPECT_EQ(findMessageBox(instance_->pid()), nullptr);
+  expectChoicesUnmoved();
+}
+
+TEST_F(QvctlCapture, TheModesThatNeedNoHandTakeTheirOwnPicture) {
+  PatternWindow pattern(RECT{100, 100, 500, 400});
+  ASSERT_TRUE(pattern.waitShown());
+  mouseMoveTo(300, 250);  // the control under the pointer is the pattern window
+  RECT window{};
+  ::GetWindowRect(pattern.hwnd(), &window);
+  struct Row {
+    const wchar_t* mode;
+    RECT expected;  // empty: only a picture of some size
+  } rows[] = {{L"control", window}, {L"area", {}}, {L"window", {}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.mode, r.mode + wcslen(r.mode)));
+    const QvctlRun run = runQvctl(std::wstring(L"capture --to png --mode ") + r.mode);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Image image;
+    ASSERT_TRUE(decodeImage(widen(firstLine(run.out)), image));
+    EXPECT_GT(image.width * image.height, 0);
+    if (r.expected.right > r.expected.left) {
+      EXPECT_TRUE(holdsPattern(widen(firstLine(run.out)), r.expected));
+    }
+  }
   expectChoicesUnmoved();
 }
 

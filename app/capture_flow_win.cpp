@@ -2,7 +2,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <utility>
+
+#include "app/capture_options.h"
 #include "app/capture_rules.h"
+#include "app/file_naming.h"
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
 #include "capture/frm_drag_win.h"
@@ -22,21 +26,115 @@
 namespace quorvel {
 
 void TFrmQuorvel::Start() {
-  const int mode = ChkArea->itemIndex();
-  const int dest = ChkSaveTo->itemIndex();
-  if (isRefusedPair(mode, dest)) {
-    Info(tr(L"지원하지 않는 캡쳐영역입니다."), MB_ICONINFORMATION);
+  StartRequest(RequestFromPickers());
+}
+
+CaptureRequest TFrmQuorvel::RequestFromPickers() const {
+  CaptureRequest request;
+  request.mode = static_cast<CaptureMode>(ChkArea->itemIndex());
+  request.destination = static_cast<Destination>(ChkSaveTo->itemIndex());
+  return request;
+}
+
+void TFrmQuorvel::StartRequest(CaptureRequest request) {
+  if (isRefusedPair(request.mode, request.destination)) {
+    if (request.replyTo)
+      SendAnswer(request.replyTo, false, tr(L"지원하지 않는 캡쳐영역입니다."));
+    else
+      Info(tr(L"지원하지 않는 캡쳐영역입니다."), MB_ICONINFORMATION);
     return;
   }
-  if (dest == dsMP4) {
+  if (request.destination == dsMP4 && request.mode != cmColorPicker) {
     // One trigger starts a recording, the next stops it; while one is being set up, nothing.
-    if (FStatus == stIdle)
-      RecordStart();
-    else if (FStatus == stRunning)
+    if (FStatus == stIdle) {
+      FRequest = std::move(request);
+      if (!FRequest.replyTo) {
+        RecordStart();
+        return;
+      }
+      // The script hears of the start (the file being recorded) or of the reason there is none.
+      const HWND to = std::exchange(FRequest.replyTo, nullptr);
+      try {
+        RecordStart();
+        if (IsRecording())
+          SendAnswer(to, true, FRecorder->Output);
+        else
+          SendAnswer(to, false, L"ffmpeg.exe is not beside quorvel.exe.");
+      } catch (const std::exception& e) {
+        SendAnswer(to, false, utf8ToWide(e.what()));
+      }
+    } else if (FStatus == stRunning) {
+      FRecordStopReply = request.replyTo;
       RecordStop();
+    }
     return;
   }
-  if (FStatus == stIdle) CaptureStart();
+  if (FStatus == stIdle) {
+    FRequest = std::move(request);
+    CaptureStart();
+  }
+}
+
+bool TFrmQuorvel::StartScripted(const CaptureOptions& options, const std::string& fault, HWND replyTo) {
+  // Refused before anything happens; a capture under way keeps its own request.
+  const auto refuse = [replyTo, this](const std::wstring& why) {
+    SendAnswer(replyTo, false, why);
+    return false;
+  };
+  if (!fault.empty()) return refuse(utf8ToWide(fault));
+  CaptureRequest request = RequestFromPickers();
+  request.replyTo = replyTo;
+  if (options.mode) request.mode = *options.mode;
+  if (options.destination) request.destination = *options.destination;
+  if (const std::string why = misfit(request.mode, request.destination, options); !why.empty())
+    return refuse(utf8ToWide(why));
+  request.out = toWide(options.out);
+  if (!request.out.empty() && !isAbsoluteFolder(fromWide(request.out)))
+    return refuse(L"The file to write is not a full path: " + request.out);
+  const bool stopsRecording = request.destination == dsMP4 && request.mode != cmColorPicker && IsRecording();
+  if (FStatus != stIdle && !(stopsRecording && FStatus == stRunning))
+    return refuse(L"Quorvel is busy with another capture.");
+  if (options.delaySeconds > 0) {
+    // The instance's own clock: the sender may go on, or wait for the answer.
+    FStatus = stBusy;
+    FDelayed = std::move(request);
+    FDelayLeft = options.delaySeconds;
+    TmrDelay->setEnabled(true);
+    return true;
+  }
+  StartRequest(std::move(request));
+  return true;
+}
+
+void TFrmQuorvel::TmrDelayTimer() {
+  if (--FDelayLeft > 0) return;
+  TmrDelay->setEnabled(false);
+  FStatus = stIdle;
+  StartRequest(std::exchange(FDelayed, CaptureRequest{}));
+}
+
+void TFrmQuorvel::Answer(bool done, const std::wstring& text) {
+  SendAnswer(std::exchange(FRequest.replyTo, nullptr), done, text);
+}
+
+void TFrmQuorvel::SendAnswer(HWND to, bool done, const std::wstring& text) {
+  if (!to) return;
+  const std::u16string body = answerText({done, fromWide(text)});
+  COPYDATASTRUCT cds{};
+  cds.dwData = 2;
+  cds.cbData = static_cast<DWORD>((body.size() + 1) * sizeof(char16_t));
+  cds.lpData = const_cast<char16_t*>(body.c_str());
+  // A sender that hangs or went away costs at most the time-out, never the window.
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(handle()), reinterpret_cast<LPARAM>(&cds),
+                        SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result);
+}
+
+void TFrmQuorvel::Report(const std::wstring& text, UINT flags) {
+  if (FRequest.replyTo)
+    Answer(false, text);
+  else
+    Info(text, flags);
 }
 
 void TFrmQuorvel::PlayCaptureSound() {
@@ -45,19 +143,22 @@ void TFrmQuorvel::PlayCaptureSound() {
 
 void TFrmQuorvel::CaptureStart() {
   FStatus = stRunning;
-  const int mode = ChkArea->itemIndex();
+  const int mode = FRequest.mode;
   if (ChkSound2->checked && mode != cmDrag) PlayCaptureSound();
   std::unique_ptr<ui::Bitmap> bitmap;
   RECT rect{};
   try {
     if (mode == cmDrag) {
       if (!CaptureDrag(bitmap, rect)) {  // cancelled: nothing to say, nothing to deliver
+        Answer(false, L"cancelled");
         FStatus = stIdle;
         return;
       }
       if (ChkSound2->checked) PlayCaptureSound();  // the moment the area was chosen
     } else if (mode == cmColorPicker) {
+      if (FRequest.replyTo) TmrColorTimer();  // the colour under the pointer now, whatever the mode shows
       CaptureColor();
+      Answer(true, toWide(LblColor->caption()));
     } else {
       Capture(bitmap, rect);
     }
@@ -65,7 +166,7 @@ void TFrmQuorvel::CaptureStart() {
     ShowCaptureFailure(e.what());
     bitmap.reset();
   }
-  if (bitmap && ChkSaveTo->itemIndex() == dsTXT) {
+  if (bitmap && FRequest.destination == dsTXT) {
     try {
       // The window stays busy, and the sound waits, until the recognition has ended.
       BitmapToTXTFile(std::move(bitmap));
@@ -77,20 +178,25 @@ void TFrmQuorvel::CaptureStart() {
   }
   if (bitmap) {
     try {
-      Deliver(ChkSaveTo->itemIndex(), *bitmap, rect);
+      const std::wstring file = Deliver(FRequest.destination, *bitmap, rect);
       if (ChkSound3->checked) PlayCaptureSound();
-      if (ChkSaveTo->itemIndex() == dsUpload) CaptureUpload(*bitmap);
+      if (FRequest.destination == dsUpload)
+        CaptureUpload(*bitmap);
+      else
+        Answer(true, file);
     } catch (const std::exception& e) {
       ShowCaptureFailure(e.what());
     }
   }
+  Answer(false, L"The capture did not finish.");  // only when nothing above answered
+  FRequest = {};
   FStatus = stIdle;
 }
 
 void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   bitmap = std::make_unique<ui::Bitmap>();
   FCapture->SetShowCursor(ChkMouse->checked);
-  switch (ChkArea->itemIndex()) {
+  switch (FRequest.mode) {
     case cmFullScreen:
       FCapture->Capture(*bitmap, nullptr, rect);
       break;
@@ -131,25 +237,29 @@ bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   return bitmap != nullptr;
 }
 
-void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect) {
+std::wstring TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect) {
+  std::wstring file;
   switch (destination) {
     case dsPNG:
-      BitmapToPNGFile(bitmap, NewFilename(L"png"));
+      BitmapToPNGFile(bitmap, file = TargetFile(L"png"));
       break;
     case dsJPG:
-      BitmapToJPGFile(bitmap, NewFilename(L"jpg"), qualityFromText(ChkJPEG_qual->text()));
+      BitmapToJPGFile(bitmap, file = TargetFile(L"jpg"), qualityFromText(ChkJPEG_qual->text()));
       break;
     case dsGIF:
-      BitmapToGIFFile(bitmap, NewFilename(L"gif"));
+      BitmapToGIFFile(bitmap, file = TargetFile(L"gif"));
       break;
     case dsBMP:
-      BitmapToBMPFile(bitmap, NewFilename(L"bmp"));
+      BitmapToBMPFile(bitmap, file = TargetFile(L"bmp"));
       break;
     case dsWebP:
-      BitmapToWebPFile(bitmap, NewFilename(L"webp"), qualityFromText(ChkWebp_qual->text()));
+      BitmapToWebPFile(bitmap, file = TargetFile(L"webp"), qualityFromText(ChkWebp_qual->text()));
       break;
     case dsClipboard:
-      BitmapToClipboard(bitmap);
+      if (!FRequest.replyTo)
+        BitmapToClipboard(bitmap);
+      else if (!PutBitmapOnClipboard(bitmap))
+        throw Error(wideToUtf8(tr(L"클립보드 사용을 방지하는 프로그램이 실행중입니다.")));
       break;
     case dsPrinter:
       BitmapToPrinter(bitmap, dpi());
@@ -160,6 +270,11 @@ void TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect)
     default:  // recording, text and upload arrive with their own features
       break;
   }
+  return file;
+}
+
+std::wstring TFrmQuorvel::TargetFile(const std::wstring& ext) {
+  return FRequest.out.empty() ? NewFilename(ext) : FRequest.out;
 }
 
 std::wstring TFrmQuorvel::NewFilename(const std::wstring& ext) {
@@ -186,10 +301,12 @@ void TFrmQuorvel::CaptureUpload(const ui::Bitmap& bitmap) {
       });
     });
   });
-  if (!address.empty())
-    ShellOpen(toWide(address));
+  if (address.empty())
+    Report(tr(L"이미지 업로드를 실패하였습니다."), MB_ICONERROR);
+  else if (FRequest.replyTo)
+    Answer(true, toWide(address));
   else
-    Info(tr(L"이미지 업로드를 실패하였습니다."), MB_ICONERROR);
+    ShellOpen(toWide(address));
 }
 
 void TFrmQuorvel::BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap) {
@@ -208,23 +325,30 @@ void TFrmQuorvel::BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap) {
 void TFrmQuorvel::BitmapToTXTFileCompleted(TRtOcr&, const TOcrResult& result) {
   try {
     if (result.Status != stCompleted) {
-      Info(tr(L"캡쳐가 실패하였습니다.") + L"\r\r" + L"OCR failed.", MB_ICONERROR);
+      ShowCaptureFailure("OCR failed.");
     } else {
       std::vector<std::wstring> lines;
       lines.reserve(result.Lines.size());
       for (const TOcrLine& line : result.Lines) lines.push_back(line.Text);
-      LinesToTXTFile(lines, NewFilename(L"txt"));
+      const std::wstring file = TargetFile(L"txt");
+      LinesToTXTFile(lines, file);
       if (ChkSound3->checked) PlayCaptureSound();
+      Answer(true, file);
     }
   } catch (const std::exception& e) {
     // A file that cannot be written must not leave the window busy for good.
     ShowCaptureFailure(e.what());
   }
+  FRequest = {};
   FStatus = stIdle;
 }
 
 void TFrmQuorvel::ShowCaptureFailure(const std::string& message) {
-  Info(tr(L"캡쳐가 실패하였습니다.") + L"\r\r" + utf8ToWide(message), MB_ICONERROR);
+  // A script is told the reason itself; the user did not start this capture by hand.
+  if (FRequest.replyTo)
+    Answer(false, utf8ToWide(message));
+  else
+    Info(tr(L"캡쳐가 실패하였습니다.") + L"\r\r" + utf8ToWide(message), MB_ICONERROR);
 }
 
 }  // namespace quorvel

@@ -55,6 +55,12 @@ bool isJsonNumber(std::string_view token) {
   return i == token.size();
 }
 
+// A whole number of at most nine digits, which every reader takes as it is.
+bool isShortWholeNumber(std::string_view token) {
+  const std::size_t digits = token.size() - (token[0] == '-' ? 1 : 0);
+  return digits <= 9 && token.find_first_of(".eE") == std::string_view::npos;
+}
+
 bool endsToken(std::string_view text, std::size_t at) {
   return at == text.size() || text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r' ||
          text[at] == ',' || text[at] == ']' || text[at] == '}';
@@ -62,8 +68,8 @@ bool endsToken(std::string_view text, std::size_t at) {
 
 // The reader refuses two things that valid JSON may hold: a number beyond a double's range and
 // an escaped surrogate without its partner. Neither can be the command's word, so before the text
-// is read every number becomes 0 and every unpaired surrogate escape U+FFFD. Text that is not
-// JSON stays exactly as wrong as it was.
+// is read every number but a short whole one (a delay, say) becomes -1, a value no member takes,
+// and every unpaired surrogate escape U+FFFD. Text that is not JSON stays exactly as wrong as it was.
 std::string withReadableValues(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -100,8 +106,8 @@ std::string withReadableValues(std::string_view text) {
                                    text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
         ++end;
       const std::string_view token = text.substr(i, end - i);
-      if (isJsonNumber(token) && endsToken(text, end))
-        out += '0';
+      if (isJsonNumber(token) && endsToken(text, end) && !isShortWholeNumber(token))
+        out += "-1";
       else
         out.append(token);
       i = end;
@@ -115,9 +121,13 @@ std::string withReadableValues(std::string_view text) {
 
 }  // namespace
 
+nlohmann::json readCommandObject(std::u16string_view text) {
+  auto json = nlohmann::json::parse(withReadableValues(toUtf8(text)), nullptr, /*allow_exceptions=*/false);
+  return json.is_object() ? json : nlohmann::json();
+}
+
 RemoteCommand parseRemoteCommand(std::u16string_view text) {
-  const auto json =
-      nlohmann::json::parse(withReadableValues(toUtf8(text)), nullptr, /*allow_exceptions=*/false);
+  const auto json = readCommandObject(text);
   if (!json.is_object()) return RemoteCommand::None;
   const auto it = json.find("command");
   if (it == json.end() || !it->is_string()) return RemoteCommand::None;

@@ -1,4 +1,6 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
+
 #include <string_view>
 
 namespace quorvel {
@@ -11,5 +13,9 @@ enum class RemoteCommand { None, About, Capture };
 // decides: other members are never a reason to refuse, not even a number beyond a double's range
 // or an escaped surrogate without its partner.
 RemoteCommand parseRemoteCommand(std::u16string_view text);
+
+// The command message's text as a JSON object, read as parseRemoteCommand reads it; null when the
+// text is not an object.
+nlohmann::json readCommandObject(std::u16string_view text);
 
 }  // namespace quorvel

@@ -152,6 +152,7 @@ void TFrmQuorvel::buildControls() {
                                  ui::Label::Align::Center, RGB(0, 0, 255), false, /*clickable=*/true);
   TmrColor = &add<ui::Timer>("TmrColor", 100);
   TmrRec = &add<ui::Timer>("TmrRec", 100);
+  TmrDelay = &add<ui::Timer>("TmrDelay", 1000);
 
   for (ui::ComboBox* c : {ChkArea, ChkSaveTo, ChkJPEG_qual, ChkWebp_qual, ChkOCR_lang})
     c->onDraw = [this](DRAWITEMSTRUCT& dis, const std::u16string& text) { ChkAreaDrawItem(dis, text); };
@@ -165,6 +166,7 @@ void TFrmQuorvel::buildControls() {
   LblCopyright->onClick = [this] { LblCopyrightClick(); };
   TmrColor->onTimer = [this] { TmrColorTimer(); };
   TmrRec->onTimer = [this] { TmrRecTimer(); };
+  TmrDelay->onTimer = [this] { TmrDelayTimer(); };
 
   auto menuUp = [this](int button, POINT pt) { FormMouseUp(button, pt); };
   onMouseUp = menuUp;
@@ -554,9 +556,18 @@ LRESULT TFrmQuorvel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case RemoteCommand::About:
           LblCopyrightClick();
           return 1;
-        case RemoteCommand::Capture:
-          Start();
-          return 1;
+        case RemoteCommand::Capture: {
+          CaptureOptions options;
+          const std::string fault = parseCaptureMembers(text, options);
+          if (fault.empty() && !options.any()) {  // the plain command: exactly the hotkey
+            Start();
+            return 1;
+          }
+          // By convention wParam is the sender's window; it is answered only when it asks.
+          HWND replyTo = options.reply ? reinterpret_cast<HWND>(wp) : nullptr;
+          if (replyTo && !::IsWindow(replyTo)) replyTo = nullptr;
+          return StartScripted(options, fault, replyTo) ? 1 : 0;
+        }
         case RemoteCommand::None:
           return 0;
       }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/capture_options.h"
+#include "app/capture_rules.h"
 #include "capture/capture_win.h"
 #include "capture/frm_area_win.h"
 #include "capture/frm_size_win.h"
@@ -31,6 +33,14 @@ namespace quorvel {
 class TFrmHotKey;
 enum TStatus { stIdle, stRunning, stBusy };
 
+// One capture's choices: the main window's pickers, or a script's options over them.
+struct CaptureRequest {
+  CaptureMode mode = cmFullScreen;
+  Destination destination = dsPNG;
+  std::wstring out;        // the file to write; empty: a new name in the save folder
+  HWND replyTo = nullptr;  // a script's window waiting for the outcome, which no box shows then
+};
+
 // The main window: the pickers, the popup menu, the tray icon, the command messages of other
 // programs, and the capture that a trigger starts.
 class TFrmQuorvel : public ui::Form {
@@ -42,9 +52,12 @@ class TFrmQuorvel : public ui::Form {
   // Creates the window and runs the start-up steps in their order.
   void FormCreate();
 
-  // Capture orchestration.
+  // Capture orchestration. Start and CaptureStart take the pickers' choices; a script's
+  // request goes through StartRequest, and reaches the same steps.
   void Start();
   void CaptureStart();
+  // A capture command with options: false (and the reason to a waiting script) when refused.
+  bool StartScripted(const CaptureOptions& options, const std::string& fault, HWND replyTo);
   void Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
   // The drag overlay, modal: false when the user cancelled.
   bool CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
@@ -133,6 +146,16 @@ class TFrmQuorvel : public ui::Form {
   void LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text);
   void TmrColorTimer();
   void TmrRecTimer();
+  void TmrDelayTimer();
+  CaptureRequest RequestFromPickers() const;
+  void StartRequest(CaptureRequest request);
+  // The file a capture in `ext`'s format goes to: the request's, or a new name.
+  std::wstring TargetFile(const std::wstring& ext);
+  // The outcome to the waiting script, once; nothing when none waits.
+  void Answer(bool done, const std::wstring& text);
+  void SendAnswer(HWND to, bool done, const std::wstring& text);
+  // A failure or notice of the capture under way: to the waiting script, else in a box.
+  void Report(const std::wstring& text, UINT flags);
   // The ticked recording limit in minutes; 0 (no limit) when none is ticked.
   int RecordLimitMinutes() const;
   // The area frame's interior, the rectangle a recording in the area mode records.
@@ -150,10 +173,12 @@ class TFrmQuorvel : public ui::Form {
   void FileMissing(const std::wstring& file, const std::wstring& page);
   void TranslateWindow();
   void PlayCaptureSound();
-  void Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect);
+  // Answers the file written, or empty for the destinations that write none.
+  std::wstring Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect);
   void ShowCaptureFailure(const std::string& message);
   // The upload destination: sends the capture to the image service with a progress bar, then
   // opens the stored image's address or says that it failed.
+  // A script gets the address instead of a browser.
   void CaptureUpload(const ui::Bitmap& bitmap);
   int Info(const std::wstring& text, UINT flags);
   // Windows that a mode shows while it is selected; they arrive with their own features.
@@ -167,6 +192,13 @@ class TFrmQuorvel : public ui::Form {
   std::unique_ptr<TCapture> FCapture;
   std::unique_ptr<TRecorder> FRecorder;
   TStatus FStatus = stIdle;
+  // The capture under way (or the recording), and a script's capture waiting for its delay.
+  CaptureRequest FRequest;
+  CaptureRequest FDelayed;
+  int FDelayLeft = 0;
+  ui::Timer* TmrDelay = nullptr;
+  // A script that asked for the recording to stop, answered once the encoder has finished.
+  HWND FRecordStopReply = nullptr;
   bool FCanClose = false;
   std::unique_ptr<ui::UpdateCheck> FUpdateCheck;  // the start-up check while it runs
   // Copy-data commands are carried out only once everything they use exists: false through the

@@ -22,8 +22,8 @@ void TFrmQuorvel::RecordStart() {
     FRecorder->FFMpeg = ffmpeg;
     FRecorder->LimitMinutes = RecordLimitMinutes();
     FRecorder->LogFolder = SavePath;
-    FRecorder->Output = NewFilename(L"mp4");
-    if (ChkArea->itemIndex() == cmArea) {
+    FRecorder->Output = TargetFile(L"mp4");
+    if (FRequest.mode == cmArea) {
       FCapture->SetShowCursor(ChkMouse->checked);
       FRecorder->Start([this](HDC canvas, const RECT& r) { FCapture->Capture(canvas, r); },
                        [this] { return AreaInterior(); });
@@ -52,7 +52,9 @@ void TFrmQuorvel::TmrRecTimer() {
     return;
   }
   TmrRec->setEnabled(false);
+  if (FRecorder) SendAnswer(std::exchange(FRecordStopReply, nullptr), true, FRecorder->Output);
   FRecorder.reset();
+  FRequest = {};
   ChkArea->setEnabled(true);
   PnlMain->setActiveCard(0);
   LvlRecTime->setCaption(u"00:00:00");

@@ -97,22 +97,26 @@ void reportClipboardBusy() {
                  MB_TOPMOST | MB_SETFOREGROUND | MB_ICONINFORMATION | MB_OK);
 }
 
-// Runs `put` and turns any failure into the one notice; nothing escapes.
+// Runs `put`; any failure is false, and nothing escapes.
+template <class Put>
+bool tryPut(Put put) {
+  try {
+    return put();
+  } catch (...) {
+    return false;
+  }
+}
+
+// Runs `put` and turns any failure into the one notice.
 template <class Put>
 void putOnClipboard(Put put) {
-  bool done = false;
-  try {
-    done = put();
-  } catch (...) {
-    done = false;
-  }
-  if (!done) reportClipboardBusy();
+  if (!tryPut(put)) reportClipboardBusy();
 }
 
 }  // namespace
 
-void BitmapToClipboard(const ui::Bitmap& bitmap) {
-  putOnClipboard([&] {
+bool PutBitmapOnClipboard(const ui::Bitmap& bitmap) {
+  return tryPut([&] {
     const ImageView image = bitmap.view();
     // PNG as well: browsers and office programs paste it losslessly and prefer it.
     const std::vector<uint8_t> png = encodePng(image);
@@ -122,6 +126,10 @@ void BitmapToClipboard(const ui::Bitmap& bitmap) {
                        globalOf(png.size(), [&](uint8_t* p) { std::memcpy(p, png.data(), png.size()); })});
     return replaceClipboard(formats);
   });
+}
+
+void BitmapToClipboard(const ui::Bitmap& bitmap) {
+  if (!PutBitmapOnClipboard(bitmap)) reportClipboardBusy();
 }
 
 void TextToClipboard(const std::wstring& text) {

@@ -30,6 +30,8 @@ void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch);
 // with Unicode text. They never raise: when the clipboard cannot be used, typically because
 // another program holds it open, they say so in one message box and return.
 void BitmapToClipboard(const ui::Bitmap& bitmap);
+// The same without the notice: false when the clipboard could not be used.
+bool PutBitmapOnClipboard(const ui::Bitmap& bitmap);
 void TextToClipboard(const std::wstring& text);
 
 }  // namespace quorvel

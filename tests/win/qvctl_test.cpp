@@ -4,6 +4,7 @@
 #include <string>
 
 #include "harness_win.h"
+#include "qvctl_run_win.h"
 
 namespace qvtest {
 namespace {
@@ -50,55 +51,8 @@ class StandInInstance {
   LRESULT answer_ = 0;
 };
 
-struct QvctlRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string readText(const std::wstring& path) {
-  std::string text(4096, '\0');
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-  DWORD read = 0;
-  ::ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-  ::CloseHandle(h);
-  text.resize(read);
-  return text;
-}
-
-// Runs qvctl with its output in files, answering this thread's windows while it waits.
 QvctlRun qvctl(const std::wstring& args) {
-  TempFolder folder;
-  const std::wstring outPath = folder.path() + L"\\out.txt", errPath = folder.path() + L"\\err.txt";
-  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  quorvel::UniqueHandle out(
-      ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
-  quorvel::UniqueHandle err(
-      ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
-  auto si = quorvel::sizedStruct<STARTUPINFOW>();
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nullptr;
-  si.hStdOutput = out.get();
-  si.hStdError = err.get();
-  std::wstring cmd = L"\"" + programPath(L"qvctl.exe") + L"\" " + args;
-  PROCESS_INFORMATION pi{};
-  QvctlRun run;
-  if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-    return run;
-  ::CloseHandle(pi.hThread);
-  Process p;
-  p.handle.reset(pi.hProcess);
-  p.pid = pi.dwProcessId;
-  run.exitCode = p.wait(30s);
-  out.reset();
-  err.reset();
-  run.out = readText(outPath);
-  run.err = readText(errPath);
-  return run;
-}
-
-std::string firstLine(const std::string& text) {
-  return text.substr(0, text.find_first_of("\r\n"));
+  return runQvctl(args);
 }
 
 class Qvctl : public ::testing::Test {

@@ -142,6 +142,7 @@ TEST(TranslationFile, HoldsTheDesignedKeysAndEnglishTexts) {
       {"플러팅", "Floating"},
       {"클립보드 사용을 방지하는 프로그램이 실행중입니다.",
        "A program preventing clipboard usage is running."},
+      {"녹화를 저장하는 중입니다.", "Saving the recording."},
   };
   const auto blocks = tableBlocks(shippedTable());
   ASSERT_EQ(blocks.size(), std::size(expected));

@@ -574,6 +574,7 @@ LRESULT TFrmQuorvel::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_QUERYENDSESSION:
+      if (IsRecording()) EndSessionRecording();
       FCanClose = true;
       close();
       return 1;

@@ -156,6 +156,11 @@ class TFrmQuorvel : public ui::Form {
   void SendAnswer(HWND to, bool done, const std::wstring& text);
   // A failure or notice of the capture under way: to the waiting script, else in a box.
   void Report(const std::wstring& text, UINT flags);
+  // Back to idle once a recording has ended: the recorder freed, the cards and labels reset.
+  void RecordEnded();
+  // The session ends during a recording: the file is finished first, within kSessionEndWaitMs.
+  void EndSessionRecording();
+  static constexpr DWORD kSessionEndWaitMs = 10000;
   // The ticked recording limit in minutes; 0 (no limit) when none is ticked.
   int RecordLimitMinutes() const;
   // The area frame's interior, the rectangle a recording in the area mode records.

@@ -65,6 +65,14 @@ std::optional<std::string> progressTime(std::string_view line) {
   return time;
 }
 
+bool mayTellAFailure(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  if (line.empty() || progressTime(line)) return false;
+  for (std::string_view start : {"frame=", "size=", "video:", "Exiting normally", "[libx264 @", "[aac @"})
+    if (line.starts_with(start)) return false;
+  return line != "Conversion failed!";
+}
+
 std::u16string firstAudioDevice(std::u16string_view listing) {
   const std::u16string_view marker = u"Alternative name \"";
   // The old listing has a "DirectShow audio devices" header; the new one tags each device "(audio)".

@@ -33,6 +33,11 @@ int evenSize(int n);
 // "00:01:02.03" or "N/A"; nothing when the line has none (or nothing follows it up to a space).
 std::optional<std::string> progressTime(std::string_view line);
 
+// Whether a whole line of the encoder's output may say what went wrong: not a progress or
+// statistics line, not the closing verdict ("Conversion failed!"), not the encoders' summaries
+// that they print when they close (after the error itself).
+bool mayTellAFailure(std::string_view line);
+
 // The first sound input's moniker (its "Alternative name") in the encoder's device listing, in
 // either of the encoder's listing styles; empty when there is none.
 std::u16string firstAudioDevice(std::u16string_view listing);

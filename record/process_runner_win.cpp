@@ -103,6 +103,10 @@ bool ProcessRunner::write(std::string_view bytes) {
          written == bytes.size();
 }
 
+bool ProcessRunner::waitForEnd(DWORD milliseconds) const {
+  return !child_ || ::WaitForSingleObject(child_.process(), milliseconds) != WAIT_TIMEOUT;
+}
+
 void ProcessRunner::read(HANDLE output) {
   std::weak_ptr<const void> alive = alive_;
   auto& app = ui::Application::instance();

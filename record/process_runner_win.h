@@ -44,6 +44,9 @@ class ProcessRunner {
   DWORD processId() const { return child_.processId(); }
   // Writes bytes to the child's standard input; false when it is not running or the write fails.
   bool write(std::string_view bytes);
+  // Waits on this thread, up to `milliseconds`, for the child to end; true once it has ended (or
+  // never started). Its end is still delivered through the work queue as usual.
+  bool waitForEnd(DWORD milliseconds) const;
 
  private:
   void read(HANDLE output);

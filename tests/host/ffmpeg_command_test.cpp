@@ -98,5 +98,31 @@ TEST(FfmpegCommand, FirstAudioDeviceFromEitherListingStyle) {
   EXPECT_EQ(firstAudioDevice(u""), u"");
 }
 
+TEST(FfmpegCommand, OnlyLinesThatMaySayWhatWentWrongAreKeptForAFailure) {
+  const struct {
+    const char* line;
+    bool kept;
+  } rows[] = {
+      {"av_interleaved_write_frame(): No space left on device", true},
+      {"Error writing trailer of D:\\Q-001.mp4: No space left on device", true},
+      {"C:\\gone\\Q-001.mp4: No such file or directory", true},
+      {"[gdigrab @ 0000000000cb9380] Capture area extends outside window area", true},
+      {"frame=  686 fps=9.0 q=16.0 Lsize=     768kB time=00:00:22.83 bitrate= 275.6kbits/s speed=0.301x    ",
+       false},
+      {"frame=    1 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A", false},
+      {"size=       0kB time=00:00:00.00 bitrate=N/A", false},
+      {"video:1023kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown",
+       false},
+      {"[libx264 @ 0000000000cb9380] frame I:3     Avg QP:16.33  size: 25343", false},
+      {"[libx264 @ 0000000000cb9380] mb I  I16..4: 100.0%  0.0%  0.0%", false},
+      {"[aac @ 0000000000cb9380] Qavg: 1234.5", false},
+      {"Conversion failed!", false},
+      {"Exiting normally, received signal 2.", false},
+      {"", false},
+      {"   ", false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(mayTellAFailure(row.line), row.kept) << row.line;
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -2,7 +2,9 @@
 // the recording card counts the time meanwhile, and the file is complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -425,17 +427,183 @@ TEST_F(RecordingStandIn, SoundComesFromTheFirstInputAndTheLogKeepsEachLineOnce) 
       "\r\n");
 }
 
-TEST_F(Recording, AnEncoderThatCannotWriteEndsTheRecordingAndTheWindowIsIdleAgain) {
+// Whether the window's thread takes messages: a message sent to it is answered within the deadline.
+bool answers(HWND window, UINT milliseconds = 5000) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
+}
+
+// The device listing runs beside the window, never in its way: while a slow listing runs, the
+// window answers, a stop ends the recording before any encoder started, and once the listing has
+// ended the encoder records the sound input it named.
+TEST_F(RecordingStandIn, TheDeviceListingNeverHoldsTheWindow) {
+  setSetting(L"audio", 1);
+  const std::wstring hold = programPath(L"ffmpeg-hold");
+  struct Hold {
+    std::wstring path;
+    ~Hold() { ::DeleteFileW(path.c_str()); }
+  } holding{hold};
+  const HANDLE made = ::CreateFileW(hold.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  ::CloseHandle(made);
+  Quorvel q;
+  const auto combos = pickers(q.hwnd());
+  ASSERT_TRUE(pickItem(combos[1], kMP4));
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  const auto listings = [&] {
+    const std::string lines = encoder.commandLines();
+    std::size_t n = 0;
+    for (auto at = lines.find("-list_devices true"); at != std::string::npos;
+         at = lines.find("-list_devices true", at + 1))
+      ++n;
+    return n;
+  };
+
+  {
+    AsyncSend trigger(q.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
+    ASSERT_TRUE(waitFor([&] { return listings() == 1; }, 20s)) << encoder.commandLines();
+    EXPECT_TRUE(answers(q.hwnd())) << "the window waits for the device listing";
+    ASSERT_TRUE(waitFor([&] { return trigger.done(); }));
+    EXPECT_EQ(trigger.result(), 1);
+  }
+  EXPECT_TRUE(::IsWindowVisible(time)) << "recording from the trigger on";
+  // Stopped while the devices are still being listed: no encoder ever starts.
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time) && ::IsWindowEnabled(combos[0]); }, 20s));
+  EXPECT_EQ(encoder.commandLines().find("-rtbufsize"), std::string::npos) << encoder.commandLines();
+
+  // Again, and this time the listing ends: the encoder starts with the input it named.
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return listings() == 2; }, 20s)) << encoder.commandLines();
+  EXPECT_TRUE(answers(q.hwnd()));
+  ::DeleteFileW(hold.c_str());
+  ASSERT_TRUE(waitFor([&] { return windowText(time) == L"00:00:01"; }, 20s))
+      << quorvel::wideToUtf8(windowText(time));
+  EXPECT_NE(encoder.commandLines().find(
+                "-rtbufsize 150M -f dshow -i audio=\"@device_cm_{mic}\\wave_{1}\" -f gdigrab"),
+            std::string::npos)
+      << encoder.commandLines();
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 20s));
+}
+
+TEST_F(Recording, AnEncoderThatCannotWriteEndsTheRecordingWithTheFailureBox) {
   setSetting(L"path", folder.path() + L"\\gone");  // no such folder: the encoder cannot open its file
   Quorvel q;
   ASSERT_TRUE(pickItem(pickers(q.hwnd())[1], kMP4));
   HWND time = childWithText(q.hwnd(), L"00:00:00.00");
   ASSERT_TRUE(time);
   ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  // The encoder's own words for it, and no file named: it left none.
+  const std::wstring box = takeMessageBox(q.pid(), IDOK, 60s);
+  EXPECT_EQ(box.rfind(L"캡쳐가 실패하였습니다.\r\r", 0), 0u) << quorvel::wideToUtf8(box);
+  EXPECT_NE(box.find(L"No such file or directory"), std::wstring::npos) << quorvel::wideToUtf8(box);
+  EXPECT_EQ(box.find(L"\r", box.find(L"No such file or directory")), std::wstring::npos)
+      << "nothing after the cause: " << quorvel::wideToUtf8(box);
   ASSERT_TRUE(
       waitFor([&] { return !::IsWindowVisible(time) && ::IsWindowEnabled(pickers(q.hwnd())[0]); }, 60s));
   EXPECT_EQ(windowText(time), L"00:00:00");
   EXPECT_EQ(folder.files(), std::vector<std::wstring>{});
+}
+
+// Fills a folder's disk until at most `room` bytes are left; the filler file's path.
+std::wstring fillDisk(const std::wstring& folder, ULONGLONG room) {
+  const std::wstring filler = folder + L"\\filler.bin";
+  HANDLE f = ::CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return filler;
+  const std::vector<char> chunk(65536, 'x');
+  ULARGE_INTEGER free{};
+  while (::GetDiskFreeSpaceExW(folder.c_str(), &free, nullptr, nullptr) && free.QuadPart > room) {
+    DWORD written = 0;
+    const auto n = static_cast<DWORD>(std::min<ULONGLONG>(chunk.size(), free.QuadPart - room));
+    if (!::WriteFile(f, chunk.data(), n, &written, nullptr) || written == 0) break;
+  }
+  ::CloseHandle(f);
+  return filler;
+}
+
+// Recording onto a disk that fills up: the encoder gives up by itself, and instead of a silent
+// end the failed-capture box says why, in the encoder's words, and names the file it left.
+TEST_F(Recording, AnEncoderThatFillsTheDiskEndsWithTheFailureBox) {
+  const char* full = std::getenv("QV_FULL_FOLDER");
+  if (!full || !*full) {
+    const char* why = std::getenv("QV_HOSTILE_SKIP");
+    GTEST_SKIP() << (why && *why ? why : "QV_FULL_FOLDER is not set: scripts/test mounts a small tmpfs");
+  }
+  const std::wstring small = quorvel::toWide(quorvel::toUtf16(full));
+  const std::wstring filler = fillDisk(small, 16 * 1024);
+  const std::wstring left = small + L"\\Q-001.mp4";
+  struct Cleanup {
+    std::wstring a, b;
+    ~Cleanup() {
+      ::DeleteFileW(a.c_str());
+      ::DeleteFileW(b.c_str());
+    }
+  } cleanup{filler, left};
+  ASSERT_EQ(::GetFileAttributesW(left.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the small disk holds no recording";
+  setSetting(L"path", small);
+  // A picture that takes room: the first frame alone is more than the disk has left.
+  PatternWindow pattern(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+  ASSERT_TRUE(pattern.waitShown());
+  Quorvel q;
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[1], kMP4));
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  const std::wstring box = takeMessageBox(q.pid(), IDOK, 60s);
+  EXPECT_EQ(box.rfind(L"캡쳐가 실패하였습니다.\r\r", 0), 0u) << quorvel::wideToUtf8(box);
+  // The encoder's own words for the cause: Windows' C library says "No space left on device";
+  // Wine's turns a full disk into "Invalid argument".
+  EXPECT_TRUE(box.find(L"No space left on device") != std::wstring::npos ||
+              box.find(L"Invalid argument") != std::wstring::npos)
+      << quorvel::wideToUtf8(box);
+  EXPECT_EQ(box.find(L"Conversion failed!"), std::wstring::npos) << "the cause, not the verdict";
+  EXPECT_NE(box.find(L"\r" + left), std::wstring::npos) << "the file it left: " << quorvel::wideToUtf8(box);
+  ASSERT_TRUE(
+      waitFor([&] { return !::IsWindowVisible(time) && ::IsWindowEnabled(pickers(q.hwnd())[0]); }, 60s));
+}
+
+// A sign-out or shutdown during a recording: the program finishes the file before it answers, so
+// that ending it right afterwards, as the system does, leaves a complete recording that plays.
+TEST_F(Recording, TheEndOfTheSessionFinishesTheRecordingBeforeTheAnswer) {
+  Quorvel q;
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[1], kMP4));
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  Quarters quarters(RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+  mouseMoveTo(5, 5);
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(
+      waitFor([&] { return windowText(time) >= L"00:00:02" && windowText(time) != L"00:00:00.00"; }, 60s))
+      << quorvel::wideToUtf8(windowText(time));
+
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(
+      ::SendMessageTimeoutW(q.hwnd(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, &answer))
+      << "no answer: something waits for the user";
+  EXPECT_EQ(answer, 1u) << "the session may end";
+  EXPECT_FALSE(findMessageBox(q.pid())) << "nobody is there to answer a box";
+  // Windows confirms the end, and ends whatever still runs once that has been answered.
+  ::SendMessageTimeoutW(q.hwnd(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
+  if (q.process().running()) ::TerminateProcess(q.process().handle.get(), 1);
+  ASSERT_NE(q.process().wait(20s), -1);
+
+  ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.mp4"});
+  const Probe p = probe(encoder.path, folder.path() + L"\\Q-001.mp4");
+  EXPECT_TRUE(p.clean) << "every frame decodes";
+  EXPECT_NE(p.stream.find("h264"), std::string::npos) << p.stream;
+  if (!nativeToolsPresent()) {
+    std::cout << "[ SKIPPED  ] the native read-back: Debian's ffprobe is not reachable from Wine here\n";
+    return;
+  }
+  const std::string report = nativeProbe(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\probe.txt");
+  const auto at = report.find("duration="), frames = report.find("nb_read_frames=");
+  ASSERT_NE(at, std::string::npos) << report;
+  ASSERT_NE(frames, std::string::npos) << report;
+  EXPECT_GE(std::stod(report.substr(at + 9)), 1.5) << report;
+  EXPECT_GE(std::stoi(report.substr(frames + 15)), 45) << report;
 }
 
 // Whether the system keeps the picture of a layered window that lies off the screen, as desktop
@@ -483,7 +651,8 @@ TEST_F(Recording, ARectangleIsRecordedThroughTheVirtualScreenAtItsEvenSize) {
   ::GetWindowRect(recorder.VirtualScreen(), &v);
   EXPECT_EQ(v.right - v.left, 300);
   EXPECT_EQ(v.bottom - v.top, 200);
-  EXPECT_EQ(v.top, ::GetSystemMetrics(SM_CYSCREEN) + 1) << "just below the primary screen";
+  EXPECT_GT(v.top, ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN))
+      << "below every monitor";
   ASSERT_TRUE(waitFor([&] { return recorder.RecTime() >= "00:00:02"; }, 60s)) << recorder.RecTime();
   EXPECT_GT(paints, 10) << "painted every 30 ms";
   recorder.Stop();

@@ -7,7 +7,8 @@
 // Anything else, under the name ffmpeg.exe: a stand-in for the encoder. It keeps its command
 // line in "ffmpeg-args.txt" beside itself, lists one sound input when asked for devices, and
 // otherwise reports progress lines; with a time limit ("-t") it ends by itself at once, as
-// the real one does when the limit is reached; without one it ends on "q".
+// the real one does when the limit is reached; without one it ends on "q". While a file
+// "ffmpeg-hold" lies beside it, its device listing waits (a slow listing, for up to two minutes).
 #include <windows.h>
 
 #include <string>
@@ -73,6 +74,9 @@ int encoder() {
     ::CloseHandle(f);
   }
   if (line.find(L"-list_devices true") != std::wstring::npos) {
+    const std::wstring hold = besideMe(L"ffmpeg-hold");
+    for (int i = 0; i < 1200 && ::GetFileAttributesW(hold.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+      ::Sleep(100);
     put("[dshow @ 01] DirectShow video devices\r\n[dshow @ 01]  \"Camera\"\r\n"
         "[dshow @ 01]     Alternative name \"@device_pnp_cam\"\r\n[dshow @ 01] DirectShow audio devices\r\n"
         "[dshow @ 01]  \"Microphone\"\r\n[dshow @ 01]     Alternative name "

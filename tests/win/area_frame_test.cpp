@@ -371,6 +371,97 @@ TEST_F(AreaFrame, StoredRectangleSurvivesARestartAndOneOutsideTheScreenIsReset) 
   }
 }
 
+// Two monitors, the other one left of and above the primary: the frame goes there and captures
+// there, and a stored frame is checked against the whole virtual screen, not the primary.
+class TwoMonitorsAreaFrame : public AreaFrame {
+ protected:
+  void SetUp() override {
+    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
+    AreaFrame::SetUp();
+  }
+  const Monitors layout = monitors();
+};
+
+TEST_F(TwoMonitorsAreaFrame, MovedOntoTheSecondaryItCapturesThereAndComesBackThere) {
+  const RECT& s = layout.secondary;
+  ASSERT_TRUE(s.left < 0 || s.top < 0) << "the other monitor lies left of or above the primary";
+  PatternWindow pattern(layout.virtualScreen);
+  ASSERT_TRUE(pattern.waitShown());
+  POINT target{};  // where the header drag puts the frame's top-left corner: well inside the secondary
+  {
+    Quorvel q;
+    HWND frame = shownFrame(q);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+    const RECT r = windowRect(frame);
+    target = {s.left + 101, s.top + 57};
+    dragWith(frame, {r.left + 30, r.top + header / 2}, {target.x + 30, target.y + header / 2});
+    // Wine's move loop now and then ends a drag across two monitors where its first step crossed
+    // (the last move never reaches it): the user drags on from there, as many times as that takes.
+    for (int again = 0; again < 3 && !frameAt(frame, target.x, target.y, 300, 200); ++again) {
+      const RECT now = windowRect(frame);
+      dragWith(frame, {now.left + 30, now.top + header / 2}, {target.x + 30, target.y + header / 2});
+    }
+    ASSERT_TRUE(frameAt(frame, target.x, target.y, 300, 200))
+        << windowRect(frame).left << "," << windowRect(frame).top;
+    EXPECT_TRUE(storedAs(target.x, target.y, 300, 200))
+        << "negative numbers are stored as they are; stored: " << int(setting(L"left")) << ", "
+        << int(setting(L"top")) << ", " << setting(L"width") << " x " << setting(L"height");
+    EXPECT_EQ(::MonitorFromWindow(frame, MONITOR_DEFAULTTONULL),
+              ::MonitorFromPoint({s.left, s.top}, MONITOR_DEFAULTTONULL))
+        << "on the secondary";
+
+    const RECT interior{target.x + 6, target.y + header + 6, target.x + 306, target.y + header + 206};
+    ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+    ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"});
+    EXPECT_EQ(mismatchesWithPattern(folder.path() + L"\\Q-001.png", interior), 0) << "exactly the interior";
+  }
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frameAt(frame, target.x, target.y, 300, 200)) << "back on the secondary after a restart";
+}
+
+TEST_F(TwoMonitorsAreaFrame, AStoredFrameIsResetOnlyWhenItLeavesTheWholeVirtualScreen) {
+  const RECT& d = layout.virtualScreen;
+  const RECT& s = layout.secondary;
+  const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
+  const int defLeft = (screenW - 480) / 2, defTop = (screenH - 360) / 2;
+  // The stored outer corner with the stored interior size must lie strictly inside the virtual screen.
+  struct Row {
+    int left, top, width, height;
+    bool kept;
+    const char* what;
+  };
+  const Row rows[] = {
+      {s.left + 40, s.top + 30, 300, 200, true, "on the secondary, at negative coordinates"},
+      {-150, 100, 400, 200, true, "across both monitors"},
+      {d.left + 1, d.top + 1, 300, 200, true, "one pixel inside the virtual screen's top-left corner"},
+      {d.right - 301, d.bottom - 201, 300, 200, true, "one pixel inside its bottom-right corner"},
+      {d.left, s.top + 30, 300, 200, false, "touching the virtual screen's left edge"},
+      {s.left + 40, d.top, 300, 200, false, "touching its top edge"},
+      {d.right - 300, 100, 300, 200, false, "touching its right edge"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    setSetting(L"left", static_cast<DWORD>(row.left));
+    setSetting(L"top", static_cast<DWORD>(row.top));
+    setSetting(L"width", static_cast<DWORD>(row.width));
+    setSetting(L"height", static_cast<DWORD>(row.height));
+    Quorvel q;
+    HWND frame = shownFrame(q);
+    ASSERT_NE(frame, nullptr);
+    if (row.kept) {
+      EXPECT_TRUE(frameAt(frame, row.left, row.top, row.width, row.height));
+      EXPECT_TRUE(storedAs(row.left, row.top, row.width, row.height));
+    } else {
+      EXPECT_TRUE(frameAt(frame, defLeft, defTop, 480, 360)) << "the default, centred on the primary";
+      EXPECT_TRUE(storedAs(defLeft, defTop, 480, 360)) << "and stored at once";
+    }
+    q.quit();
+  }
+}
+
 TEST_F(AreaFrame, CloseGlyphSwitchesToFullScreen) {
   Quorvel q;
   HWND frame = shownFrame(q);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "harness_win.h"
 
@@ -180,6 +182,93 @@ TEST_F(CaptureFlow, LeftoverTemporaryFilesDoNotBlockACapture) {
   EXPECT_TRUE(decodeImage(folder.path() + L"\\Q-001.png", png));
   for (const auto& name : stale)
     EXPECT_EQ(readAll(folder.path() + L"\\" + name), "stale") << "not ours to touch";
+}
+
+// The same flow on a display of two monitors, the other one left of and above the primary.
+class TwoMonitorsCaptureFlow : public CaptureFlow {
+ protected:
+  void SetUp() override {
+    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
+    CaptureFlow::SetUp();
+    setSetting(L"path", folder.path());
+  }
+  const Monitors layout = monitors();
+};
+
+std::string describe(const RECT& r) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(%ld, %ld)-(%ld, %ld)", r.left, r.top, r.right, r.bottom);
+  return text;
+}
+
+TEST_F(TwoMonitorsCaptureFlow, FullScreenTakesTheMonitorUnderThePointerExactlyToThePixel) {
+  const RECT& primary = layout.primary;
+  const RECT& secondary = layout.secondary;
+  ASSERT_TRUE(secondary.left < 0 || secondary.top < 0)
+      << "the other monitor lies left of or above the primary";
+  Quorvel q;
+  // The pattern over the whole virtual screen, above the main window.
+  PatternWindow pattern(layout.virtualScreen);
+  ASSERT_TRUE(pattern.waitShown());
+
+  // Where the pointer is, and the monitor whose bounds the capture must have. A point on no
+  // monitor takes the nearest one.
+  const POINT secondaryOuterCorner = secondary.left < 0 ? POINT{secondary.left, secondary.bottom - 1}
+                                                        : POINT{secondary.right - 1, secondary.top};
+  struct Row {
+    const char* where;
+    POINT pointer;
+    RECT monitor;
+  } rows[] = {
+      {"inside the secondary", {(secondary.left + secondary.right) / 2 + 17, secondary.top + 40}, secondary},
+      {"the secondary's last pixel before the primary",
+       secondary.left < 0 ? POINT{secondary.right - 1, (secondary.top + secondary.bottom) / 2}
+                          : POINT{(secondary.left + secondary.right) / 2, secondary.bottom - 1},
+       secondary},
+      {"the secondary's outer corner", secondaryOuterCorner, secondary},
+      {"the primary's origin", {primary.left, primary.top}, primary},
+      {"on no monitor, next to the secondary",
+       secondary.left < 0 ? POINT{secondary.left + 30, secondary.bottom + 20}
+                          : POINT{secondary.right + 20, secondary.top + 30},
+       secondary},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const RECT& m = row.monitor;
+    char trace[160];
+    std::snprintf(trace, sizeof trace, "%s (%ld, %ld), monitor %s", row.where, row.pointer.x, row.pointer.y,
+                  describe(m).c_str());
+    SCOPED_TRACE(trace);
+    POINT now{};
+    const bool moved = waitFor([&] {
+      mouseMoveTo(row.pointer.x, row.pointer.y);
+      return ::GetCursorPos(&now) && now.x == row.pointer.x && now.y == row.pointer.y;
+    });
+    if (!moved && ::PtInRect(&layout.virtualScreen, row.pointer) &&
+        ::MonitorFromPoint(row.pointer, MONITOR_DEFAULTTONULL) == nullptr) {
+      // Windows keeps the pointer on the monitors; this display may let it into the gaps or not.
+      std::printf("The pointer cannot rest on no monitor here (it went to (%ld, %ld)): case left out.\n",
+                  now.x, now.y);
+      continue;
+    }
+    ASSERT_TRUE(moved) << "the pointer is at (" << now.x << ", " << now.y << ")";
+    ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+    const std::wstring name = L"Q-00" + std::to_wstring(++n) + L".png";
+    ASSERT_EQ(folder.files().size(), std::size_t(n));
+    Image png;
+    ASSERT_TRUE(decodeImage(folder.path() + L"\\" + name, png));
+    ASSERT_EQ(png.width, m.right - m.left);
+    ASSERT_EQ(png.height, m.bottom - m.top);
+    int mismatches = 0;
+    POINT first{-1, -1};
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x)
+        if (png.pixel(x, y) != PatternWindow::colorAt(m.left + x, m.top + y) && mismatches++ == 0)
+          first = {x, y};
+    EXPECT_EQ(mismatches, 0) << "the file holds exactly the monitor's pixels; the first differs at ("
+                             << first.x << ", " << first.y << ")";
+  }
+  EXPECT_GE(n, 4);
 }
 
 }  // namespace

@@ -392,5 +392,64 @@ TEST_F(DragOverlay, TheFloatingDestinationPinsTheSelectionWhereItWasTaken) {
   EXPECT_TRUE(folder.files().empty());
 }
 
+// The same overlay over two monitors, the other one left of and above the primary: the overlay
+// spans the virtual screen, and a selection has the virtual screen's coordinates, negative ones too.
+class TwoMonitorsDragOverlay : public DragOverlay {
+ protected:
+  void SetUp() override {
+    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
+    DragOverlay::SetUp();
+  }
+  const Monitors layout = monitors();
+};
+
+TEST_F(TwoMonitorsDragOverlay, ADragFromOneMonitorIntoTheOtherSavesExactlyWhatItCovered) {
+  const RECT& s = layout.secondary;
+  ASSERT_TRUE(s.left < 0 || s.top < 0) << "the other monitor lies left of or above the primary";
+  const auto combos = pickers(q->hwnd());
+  ASSERT_GE(combos.size(), 2u);
+  // A point well inside the secondary and one well inside the primary.
+  const POINT onSecondary{s.left + (s.right - s.left) / 3, s.top + (s.bottom - s.top) / 3};
+  const POINT onPrimary{layout.primary.left + 301, layout.primary.top + 203};
+  struct Row {
+    const char* name;
+    POINT from, to;
+    bool floating;  // pinned instead of saved, which shows where the selection lies
+  } rows[] = {
+      {"from the secondary down into the primary", onSecondary, onPrimary, false},
+      {"from the primary up into the secondary", onPrimary, onSecondary, false},
+      {"from the secondary's outer corner, pinned",
+       {s.left, s.left < 0 ? s.bottom - 1 : s.top},
+       onPrimary,
+       true},
+  };
+  int files = 0;
+  for (const Row& r : rows) {
+    const RECT selection = spanned(r.from, r.to);
+    SCOPED_TRACE(std::string(r.name) + " " + str(selection));
+    ASSERT_TRUE(pickItem(combos[1], r.floating ? 10 : 0));  // floating or PNG
+    HWND overlay = open();
+    ASSERT_NE(overlay, nullptr);
+    RECT bounds{};
+    ::GetWindowRect(overlay, &bounds);
+    EXPECT_EQ(str(bounds), str(screen)) << "the overlay covers the virtual screen";
+    drag(r.from, r.to);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(findMessageBox(q->pid()), nullptr);
+    if (!r.floating) {
+      const std::wstring name = L"Q-00" + std::to_wstring(++files) + L".png";
+      ASSERT_EQ(folder.files().size(), std::size_t(files));
+      EXPECT_EQ(fileMismatch(name, selection), "");
+      continue;
+    }
+    HWND pinned = windowOfClass(q->pid(), L"TFrmFloating");
+    ASSERT_NE(pinned, nullptr);
+    RECT at{};
+    ::GetWindowRect(pinned, &at);
+    EXPECT_EQ(str(at), str(selection)) << "exactly over the selection, at its negative coordinates";
+    EXPECT_EQ(folder.files().size(), std::size_t(files));
+  }
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -579,5 +579,45 @@ TEST_F(Floating, TheWindowsStayWhenTheMainWindowHidesAndGoWhenTheProgramEnds) {
   EXPECT_EQ(code, 0u) << "a clean end";
 }
 
+// Two monitors, the other one left of and above the primary: a capture there is pinned at its
+// negative coordinates, one across both monitors straddles them, each showing what it took.
+class TwoMonitorsFloating : public Floating {
+ protected:
+  void SetUp() override {
+    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
+    Floating::SetUp();
+  }
+  const Monitors layout = monitors();
+};
+
+TEST_F(TwoMonitorsFloating, CapturesPinWhereTheyWereTakenAlsoAtNegativeCoordinates) {
+  const RECT& s = layout.secondary;
+  ASSERT_TRUE(s.left < 0 || s.top < 0) << "the other monitor lies left of or above the primary";
+  start();
+  // One wholly on the secondary, 20 pixels from its outer corner, and one across the border of the two.
+  const RECT onSecondary = s.left < 0 ? RECT{s.left + 20, s.top + 20, s.left + 420, s.top + 320}
+                                      : RECT{s.right - 420, s.top + 20, s.right - 20, s.top + 320};
+  const RECT across = s.left < 0 ? RECT{-150, 120, 250, 330} : RECT{300, -150, 560, 250};
+  struct Row {
+    const char* what;
+    RECT r;
+  } rows[] = {{"on the secondary", onSecondary}, {"across both monitors", across}};
+  std::vector<HWND> pinned;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " " + describe(row.r));
+    HWND h = pin(row.r);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(sameRect(windowRect(h), row.r)) << describe(windowRect(h));
+    pinned.push_back(h);
+  }
+  // With the captured windows gone, the screen still shows exactly what they showed.
+  removePatterns();
+  for (const Row& row : rows)
+    EXPECT_TRUE(waitFor([&] { return patternMismatches(row.r) == 0; }, 5s))
+        << row.what << ": " << patternMismatches(row.r) << " pixels differ";
+  ASSERT_TRUE(choose(pinned[0], kDeleteAll));
+  EXPECT_TRUE(waitFor([&] { return floatingWindows(q->pid()).empty(); }));
+}
+
 }  // namespace
 }  // namespace qvtest

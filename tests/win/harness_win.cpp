@@ -56,14 +56,22 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
 }
 
 namespace {
+// The normalised coordinate (0 ... 65535) of pixel `offset` of a `size`-pixel span: the smallest
+// one that leads back to that pixel whether the system scales by size / 65536 or by
+// (size - 1) / 65535 and drops the fraction (a rounded one lands a pixel short on some widths).
+LONG normalised(int offset, int size) {
+  if (size <= 1) return 0;
+  const long long a = (offset * 65536LL + size - 1) / size, b = (offset * 65535LL + size - 2) / (size - 1);
+  return static_cast<LONG>(std::min(65535LL, std::max(a, b)));
+}
 // An absolute mouse event at a screen point: 0 ... 65535 over the virtual screen.
 INPUT mouseAt(int x, int y, DWORD flags) {
   const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
   INPUT in{};
   in.type = INPUT_MOUSE;
-  in.mi.dx = static_cast<LONG>(((x - left) * 65535LL + (width - 1) / 2) / std::max(1, width - 1));
-  in.mi.dy = static_cast<LONG>(((y - top) * 65535LL + (height - 1) / 2) / std::max(1, height - 1));
+  in.mi.dx = normalised(x - left, width);
+  in.mi.dy = normalised(y - top, height);
   in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
   return in;
 }
@@ -681,6 +689,27 @@ Image grabScreen(const RECT& r) {
   ::GdiFlush();
   memcpy(img.bgra.data(), bits, img.bgra.size());
   return img;
+}
+
+Monitors monitors() {
+  Monitors m;
+  const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  m.virtualScreen = {x, y, x + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     y + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  ::EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, RECT*, LPARAM data) -> BOOL {
+        auto& found = *reinterpret_cast<Monitors*>(data);
+        auto mi = quorvel::sizedStruct<MONITORINFO>();
+        if (!::GetMonitorInfoW(monitor, &mi)) return TRUE;
+        if (mi.dwFlags & MONITORINFOF_PRIMARY)
+          found.primary = mi.rcMonitor;
+        else if (::IsRectEmpty(&found.secondary))
+          found.secondary = mi.rcMonitor;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&m));
+  return m;
 }
 
 uint32_t PatternWindow::colorAt(int x, int y) {

@@ -139,6 +139,17 @@ bool pickItem(HWND combo, int index);
 // 1-based position of an item among the selectable ones; a further step enters the submenu.
 bool chooseFromTrayMenu(DWORD pid, std::initializer_list<int> path);
 
+// The monitors as the system reports them: the primary, and the first other one (empty when
+// there is none), with the virtual screen that holds them all. The tests of two monitors skip
+// with kOneMonitorOnly where there is one; scripts/test runs them on a display of two.
+struct Monitors {
+  RECT primary{}, secondary{}, virtualScreen{};
+  bool two() const { return !::IsRectEmpty(&secondary); }
+};
+Monitors monitors();
+inline constexpr const char* kOneMonitorOnly =
+    "this display has one monitor; scripts/test runs the two-monitor tests on a display of two";
+
 // Input as the user gives it, through SendInput. Screen points are in physical pixels of the
 // virtual screen; buttons are 0 left, 1 right, 2 middle, pressed and released where the last
 // mouseMoveTo put the pointer.

@@ -679,5 +679,69 @@ TEST_F(Recording, ARectangleIsRecordedThroughTheVirtualScreenAtItsEvenSize) {
   }
 }
 
+// Two monitors, the other one left of and above the primary: recording the monitor under the
+// pointer there gives the encoder that monitor's offsets, negative ones, and its size.
+class TwoMonitorsRecording : public Recording {
+ protected:
+  void SetUp() override {
+    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
+    Recording::SetUp();
+  }
+  const Monitors layout = monitors();
+};
+
+TEST_F(TwoMonitorsRecording, TheSecondaryIsRecordedAtItsOwnPlaceAndSize) {
+  const RECT& s = layout.secondary;
+  ASSERT_TRUE(s.left < 0 || s.top < 0) << "the other monitor lies left of or above the primary";
+  const int w = s.right - s.left, h = s.bottom - s.top;
+  ASSERT_TRUE(w % 2 == 0 && h % 2 == 0) << "an even size, which the encoder keeps";
+  setSetting(L"area", 0);  // full screen: the monitor under the pointer
+  setSetting(L"mouse", 0);
+  Quorvel q;
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[1], kMP4));
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  // The quarters on the secondary; the primary keeps what it shows, which is none of them.
+  Quarters quarters(s);
+  const POINT corner{s.left + 3, s.top + 3};  // away from the quarters' middles
+  POINT now{};
+  ASSERT_TRUE(waitFor([&] {
+    mouseMoveTo(corner.x, corner.y);
+    return ::GetCursorPos(&now) && now.x == corner.x && now.y == corner.y;
+  })) << "the pointer is at ("
+      << now.x << ", " << now.y << ")";
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(
+      waitFor([&] { return windowText(time) >= L"00:00:02" && windowText(time) != L"00:00:00.00"; }, 60s))
+      << "the encoder reports no progress: " << quorvel::wideToUtf8(windowText(time));
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 60s));
+  ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.mp4"});
+
+  const Probe p = probe(encoder.path, folder.path() + L"\\Q-001.mp4");
+  EXPECT_TRUE(p.clean) << "every frame decodes";
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  EXPECT_NE(p.stream.find(size), std::string::npos) << p.stream;
+  if (!nativeToolsPresent()) {
+    std::cout << "[ SKIPPED  ] what the frames show: Debian's ffmpeg is not reachable from Wine here\n";
+    return;
+  }
+  const std::string report = nativeProbe(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\probe.txt");
+  EXPECT_NE(report.find("width=" + std::to_string(w) + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("height=" + std::to_string(h) + "\n"), std::string::npos) << report;
+  // The frames show the secondary: each quarter where it lies on that monitor.
+  const auto frame = nativeFrame(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\frame.raw", "1",
+                                 static_cast<std::size_t>(w) * h * 4);
+  ASSERT_EQ(frame.size(), static_cast<std::size_t>(w) * h * 4);
+  for (int i = 0; i < 4; ++i) {
+    const int x = (i % 2 ? 3 : 1) * w / 4, y = (i / 2 ? 3 : 1) * h / 4;
+    const auto* px = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * w + x) * 4]);
+    const COLORREF want = Quarters::at(x, y, w, h);
+    EXPECT_NEAR(px[2], GetRValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(px[1], GetGValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(px[0], GetBValue(want), 12) << "quarter " << i;
+  }
+}
+
 }  // namespace
 }  // namespace qvtest

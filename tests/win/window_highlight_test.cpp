@@ -147,5 +147,71 @@ TEST_F(WindowHighlight, RingFollowsThePointerWithCrawlingDashesAndGoesWithTheMod
   EXPECT_EQ(rings, 1);
 }
 
+// Two monitors, the other one left of and above the primary: the ring follows the pointer onto
+// the secondary, around windows at negative coordinates, and back.
+class TwoMonitorsWindowHighlight : public WindowHighlight {
+ protected:
+  void SetUp() override {
+    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
+    WindowHighlight::SetUp();
+  }
+  const Monitors layout = monitors();
+};
+
+TEST_F(TwoMonitorsWindowHighlight, TheRingFollowsTheWindowsOnTheSecondaryAndBack) {
+  const RECT& s = layout.secondary;
+  ASSERT_TRUE(s.left < 0 || s.top < 0) << "the other monitor lies left of or above the primary";
+  Quorvel q;
+  ASSERT_TRUE(pickItem(pickers(q.hwnd())[0], kWindowControl));
+  HWND ring = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (ring = windowOfClass(q.pid(), L"TFrmLine")) != nullptr; }));
+
+  // One window wholly on the secondary, one across the border of the two monitors.
+  TargetWindow onSecondary(RECT{s.left + 60, s.top + 40, s.left + 460, s.top + 240});
+  const RECT acrossRect = s.left < 0 ? RECT{-200, 300, 200, 500} : RECT{300, -100, 700, 100};
+  TargetWindow across(acrossRect);
+  const auto centre = [](HWND h) {
+    const RECT r = windowRect(h);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  struct Row {
+    const char* what;
+    POINT pointer;
+    HWND target;
+  } rows[] = {
+      {"the left control on the secondary", centre(onSecondary.left()), onSecondary.left()},
+      {"the right control on the secondary", centre(onSecondary.right()), onSecondary.right()},
+      {"the window itself, between its controls", {s.left + 260, s.top + 140}, onSecondary.hwnd()},
+      {"the control of the other window on the secondary's side", centre(across.left()), across.left()},
+      {"its control on the primary's side", centre(across.right()), across.right()},
+      {"back to the secondary", centre(onSecondary.right()), onSecondary.right()},
+      // Last the window itself, whose ring lies outside every window of the test.
+      {"the window itself again", {s.left + 260, s.top + 140}, onSecondary.hwnd()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + " at (" + std::to_string(row.pointer.x) + ", " +
+                 std::to_string(row.pointer.y) + ")");
+    mouseMoveTo(row.pointer.x, row.pointer.y);
+    EXPECT_TRUE(waitFor([&] { return ringAround(ring, row.target); }, 2s))
+        << "1 pixel outside " << windowRect(row.target).left << "," << windowRect(row.target).top
+        << "; the ring is at " << windowRect(ring).left << "," << windowRect(ring).top;
+  }
+
+  // The dashes are drawn there too, and a capture of the window under the pointer holds none of them.
+  std::string edge;
+  EXPECT_TRUE(waitFor([&] { return followsTheDashCycle(edge = topEdge(windowRect(ring))); }, 3s)) << edge;
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"});
+  Image png;
+  ASSERT_TRUE(decodeImage(folder.path() + L"\\Q-001.png", png));
+  const Image screen = grabScreen(windowRect(onSecondary.hwnd()));
+  ASSERT_EQ(png.width, screen.width);
+  ASSERT_EQ(png.height, screen.height);
+  int mismatches = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) mismatches += png.pixel(x, y) != screen.pixel(x, y);
+  EXPECT_EQ(mismatches, 0) << "exactly the window's pixels";
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/foreground_win.h"
+
 namespace {
 
 constexpr int kCarriedOut = 0, kRefused = 1, kNotRunning = 2;
@@ -33,6 +35,9 @@ int wmain(int argc, wchar_t** argv) {
 
   HWND target = ::FindWindowW(L"TFrmQuorvel", nullptr);
   if (!target) return notRunning();
+  // Every command may bring a window of the instance forward (itself, the drag overlay, a box): the
+  // system lets it take the foreground only when this program, which the user just ran, allows it.
+  quorvel::AllowForegroundFor(target);
   LARGE_INTEGER frequency, begin, end;
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&begin);

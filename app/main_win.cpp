@@ -9,6 +9,7 @@
 #include "app/frm_quorvel_win.h"
 #include "support/crash_report_win.h"
 #include "support/com_scope_win.h"
+#include "support/foreground_win.h"
 #include "support/handles_win.h"
 #include "support/translate_win.h"
 #include "ui/application_win.h"
@@ -22,6 +23,22 @@ std::wstring firstArgument() {
   std::wstring first = argv && argc > 1 ? argv[1] : L"";
   if (argv) ::LocalFree(argv);
   return first;
+}
+
+// Asks the running instance to show itself, unless this start is the one with Windows. An instance
+// that is still starting may have no window yet: it is waited for a little.
+int handOver(const std::wstring& arg, HWND running) {
+  using namespace quorvel;
+  if (arg == L"/start") return 0;
+  for (int i = 0; i < 50 && !running; ++i) {
+    ::Sleep(100);
+    running = ::FindWindowW(L"TFrmQuorvel", nullptr);
+  }
+  if (!running) return 0;
+  // This start is what the user just did: the instance may take the foreground in its place.
+  AllowForegroundFor(running);
+  ::SendMessageW(running, WM_USER, 1, 0);
+  return 0;
 }
 
 }  // namespace
@@ -39,12 +56,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
   // An instance runs: hand over and end. The handle goes with the process.
   UniqueHandle existing(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"QuorvelMutex"));
-  if (existing) {
-    if (arg != L"/start") ::SendMessageW(running, WM_USER, 1, 0);
-    return 0;
-  }
-  // Owned for the life of the process; the system drops it when the process ends.
-  UniqueHandle mutex(::CreateMutexW(nullptr, TRUE, L"QuorvelMutex"));
+  if (existing) return handOver(arg, running);
+  // Owned for the life of the process; the system drops it when the process ends. Another start
+  // may have made it since it was looked for (autostart and a click at once): that one is the
+  // instance, and this start hands over as above.
+  HANDLE created = ::CreateMutexW(nullptr, TRUE, L"QuorvelMutex");
+  const bool lost = created && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  UniqueHandle mutex(created);
+  if (lost) return handOver(arg, running);
 
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   installCrashReport();

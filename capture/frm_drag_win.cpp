@@ -43,6 +43,7 @@ TFrmDrag::TFrmDrag(ui::Component* owner) : ui::PixelForm(owner, "FrmDrag", dragS
   onMouseMove = [this](const ui::MouseEvent& e) { FormMouseMove(e); };
   onButtonUp = [this](const ui::MouseEvent& e) { FormMouseUp(e); };
   onKeyDown = [this](UINT key) { return FormKeyDown(key); };
+  onActivate = [this](bool active) { FHadActivation = FHadActivation || active; };
   TmrActive->setEnabled(true);
   FrmDrag = this;
 }
@@ -60,8 +61,9 @@ void TFrmDrag::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
 void TFrmDrag::ShowModal() {
   FormShow();
   showNoActivate();
-  // Escape must reach the overlay, and the activity watch below cancels when another program is
-  // active: take the foreground even from the program that held it when the trigger came.
+  // Escape must reach the overlay: take the foreground even from the program that held it when the
+  // trigger came. The system may refuse (a trigger from a script while another program is in
+  // front); the overlay then waits for the user's first click to make it active.
   ForceForegroundWindow(handle());
   showModal();
   if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
@@ -147,10 +149,15 @@ bool TFrmDrag::FormKeyDown(UINT key) {
 
 void TFrmDrag::TmrActiveTimer() {
   if (!handle()) return;
-  if (applicationActive())
-    bringToTop();  // above windows that made themselves topmost since
-  else
+  const bool active = applicationActive();
+  // Only losing the activation cancels (the user went to another program); an overlay that never
+  // had it stays open above everything.
+  if (!active && FHadActivation) {
     Cancel();
+    return;
+  }
+  FHadActivation = FHadActivation || active;
+  bringToTop();  // above windows that made themselves topmost since
 }
 
 void TFrmDrag::Cancel() {

@@ -14,7 +14,8 @@ namespace quorvel {
 // The drag overlay: a borderless, always-on-top window over the whole virtual screen. When it
 // opens it freezes the screen and from then on shows that frozen copy, dimmed; the rectangle the
 // user drags with the left button shows at full brightness, and on release its pixels of the
-// frozen copy are the result. Escape, or another program becoming active, cancels.
+// frozen copy are the result. Escape, or another program becoming active after the overlay was,
+// cancels.
 class TFrmDrag : public ui::PixelForm {
  public:
   // `owner` is the main window, which owns the overlay's window too.
@@ -47,6 +48,8 @@ class TFrmDrag : public ui::PixelForm {
   POINT FStartPoint{};
   POINT FEndPoint{};
   bool FSelecting = false;
+  // The program was active while the overlay was open: losing that cancels.
+  bool FHadActivation = false;
   PixelRect FCaptureRect;  // overlay client coordinates, normalised; empty after creation
   ui::Bitmap FScreen;      // the frozen screen
   ui::Bitmap FSelect;      // what the overlay shows: FScreen dimmed outside FCaptureRect

@@ -71,14 +71,16 @@ void TFrmHotKey::FormCreate(HWND owner) {
   TranslateComponent(*this, L"");
   centerOnScreen();
   HotKeyID = ::GlobalAddAtomW(L"QuorvelHotKey");
-  if (!RegisterHotKeyCode(LoadHotKey())) {
-    Box(L"알수없는 프로그램이 단축키를 사용중입니다.\\n\\n단축키를 변경해주세요.", MB_ICONERROR);
+  if (const uint16_t code = LoadHotKey(); !RegisterHotKeyCode(code)) {
+    Box(L"알수없는 프로그램이 단축키를 사용중입니다.\\n\\n단축키를 변경해주세요.", code, MB_ICONERROR);
     showModal();
   }
 }
 
-int TFrmHotKey::Box(const std::wstring& text, UINT flags) {
-  return ui::messageBox(tr(text), tr(toWide(caption())), flags);
+// The shortcut's name follows the text, so that the user knows which key was taken (PrintScreen
+// may be held by the system's own screen snipping).
+int TFrmHotKey::Box(const std::wstring& text, uint16_t code, UINT flags) {
+  return ui::messageBox(tr(text) + L"\r\r" + toWide(hotKeyName(code)), tr(toWide(caption())), flags);
 }
 
 uint16_t TFrmHotKey::LoadHotKey() {
@@ -113,17 +115,18 @@ bool TFrmHotKey::RegisterHotKeyCode(uint16_t code) {
 }
 
 void TFrmHotKey::BtnYesClick() {
-  if (RegisterHotKeyCode(ComposeHotKey())) {
+  if (const uint16_t code = ComposeHotKey(); RegisterHotKeyCode(code)) {
     SaveHotKey();
     hide();
   } else {
-    Box(L"단축키가 다른 프로그램에서 사용중입니다.", MB_ICONINFORMATION | MB_TOPMOST | MB_SETFOREGROUND);
+    Box(L"단축키가 다른 프로그램에서 사용중입니다.", code,
+        MB_ICONINFORMATION | MB_TOPMOST | MB_SETFOREGROUND);
   }
 }
 
 void TFrmHotKey::BtnNoClick() {
-  if (!RegisterHotKeyCode(LoadHotKey()))
-    Box(L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.",
+  if (const uint16_t code = LoadHotKey(); !RegisterHotKeyCode(code))
+    Box(L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.", code,
         MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
   hide();
 }

@@ -43,7 +43,7 @@ class TFrmHotKey : public ui::Form {
   bool onCloseQuery() override;
 
  private:
-  int Box(const std::wstring& text, UINT flags);
+  int Box(const std::wstring& text, uint16_t code, UINT flags);
   std::function<void()> onHotKey_;
   ATOM HotKeyID = 0;
 };

@@ -42,4 +42,15 @@ int hotKeyEntryIndex(uint8_t vk) {
   return -1;
 }
 
+std::u16string hotKeyName(uint32_t code) {
+  const HotKeyParts p = splitHotKey(code);
+  std::u16string name;
+  if (p.ctrl) name += u"Ctrl+";
+  if (p.alt) name += u"Alt+";
+  if (p.shift) name += u"Shift+";
+  if (const int index = hotKeyEntryIndex(p.vk); index >= 0) return name + hotKeyEntries()[index].name;
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  return name + u"0x" + kDigits[p.vk >> 4] + kDigits[p.vk & 0xF];
+}
+
 }  // namespace quorvel

@@ -26,5 +26,8 @@ uint16_t composeHotKey(const HotKeyParts& parts);
 unsigned hotKeyModifiers(uint32_t code);
 // Index in hotKeyEntries() of a virtual key, or -1.
 int hotKeyEntryIndex(uint8_t vk);
+// The shortcut as the user names it: "Ctrl+Alt+Shift+PrintScreen", "F12"; a key the picker does not
+// offer by its virtual-key code ("0x91").
+std::u16string hotKeyName(uint32_t code);
 
 }  // namespace quorvel

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/capture_options.h"
+#include "support/foreground_win.h"
 #include "support/handles_win.h"
 #include "support/strings.h"
 
@@ -127,7 +128,10 @@ struct Timer {
   }
 };
 
+// Every command may bring a window of the instance forward (itself, the drag overlay, a box): the
+// system lets it take the foreground only when this program, which the user just ran, allows it.
 int plainCommand(HWND target, const std::wstring& command, bool timing) {
+  AllowForegroundFor(target);
   const Timer timer;
   const bool answers = command == L"capture" || command == L"about";
   LRESULT answer = 0;
@@ -182,6 +186,7 @@ int scriptedCapture(CaptureOptions options, bool timing) {
                                         wc.hInstance, nullptr);
   if (!window) return failed(L"no window for the answer");
 
+  AllowForegroundFor(target);
   const Timer timer;
   const std::u16string text = captureCommandText(options);
   COPYDATASTRUCT cds{};

@@ -53,5 +53,24 @@ TEST(HotKeyCodes, FiftyEntriesInPickerOrder) {
   EXPECT_EQ(hotKeyEntryIndex(0x20), -1);  // space is not offered
 }
 
+TEST(HotKeyCodes, NamesAsTheUserReadsThem) {
+  struct Row {
+    uint32_t code;
+    const char16_t* name;
+  } rows[] = {
+      {0x2C, u"PrintScreen"},
+      {0x2C + 0x4000 + 0x2000, u"Ctrl+Shift+PrintScreen"},
+      {0x41 + 0x8000, u"Alt+A"},
+      {0x7B + 0xE000, u"Ctrl+Alt+Shift+F12"},
+      {0x30, u"0"},
+      {0x2E + 0x2000, u"Shift+DEL"},
+      {0x91 + 0x4000, u"Ctrl+0x91"},  // not offered by the picker, yet stored
+  };
+  for (const auto& r : rows) {
+    const std::u16string name = hotKeyName(r.code);
+    EXPECT_TRUE(name == r.name) << std::hex << r.code << ": " << std::string(name.begin(), name.end());
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -331,6 +331,131 @@ TEST_F(DragOverlay, AnotherProgramBecomingActiveCancels) {
   EXPECT_EQ(findMessageBox(q->pid()), nullptr);
 }
 
+// Windows gives the foreground only to the program the user is in: a drag started from a script
+// while another program is in front opens an overlay the system refuses to activate, until the user
+// clicks it. Wine never refuses; a thread hook on the instance makes it refuse the same way.
+class RefusedActivation {
+ public:
+  explicit RefusedActivation(HWND of) {
+    module_ = ::LoadLibraryW((testFolder() + L"\\refuse_activation\\refuse_activation.dll").c_str());
+    const auto proc = module_ ? reinterpret_cast<HOOKPROC>(
+                                    reinterpret_cast<void*>(::GetProcAddress(module_, "refuseActivation")))
+                              : nullptr;
+    if (proc) hook_ = ::SetWindowsHookExW(WH_CBT, proc, module_, ::GetWindowThreadProcessId(of, nullptr));
+  }
+  ~RefusedActivation() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    if (module_) ::FreeLibrary(module_);
+  }
+  RefusedActivation(const RefusedActivation&) = delete;
+  RefusedActivation& operator=(const RefusedActivation&) = delete;
+  bool installed() const { return hook_ != nullptr; }
+
+ private:
+  HMODULE module_ = nullptr;
+  HHOOK hook_ = nullptr;
+};
+
+// A window of the test program, standing for the program the user is in. It lies beyond the right
+// edge of the screen, out of every picture the tests check.
+class OtherProgram {
+ public:
+  explicit OtherProgram(int left)
+      : hwnd_(::CreateWindowExW(0, L"Static", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, left, 0,
+                                200, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr)) {}
+  ~OtherProgram() { ::DestroyWindow(hwnd_); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  // Brings it to the front, as the user does; answers whether it is there.
+  bool activate() const {
+    return waitFor([&] {
+      ::SetForegroundWindow(hwnd_);
+      return ::GetForegroundWindow() == hwnd_;
+    });
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+DWORD foregroundProcess() {
+  DWORD pid = 0;
+  if (HWND fore = ::GetForegroundWindow()) ::GetWindowThreadProcessId(fore, &pid);
+  return pid;
+}
+
+class DragOverlayRefused : public DragOverlay {
+ protected:
+  // Opens the overlay from a script while another program is in front and the system refuses the
+  // instance the foreground; false (with the test skipped) where the refusal cannot be made.
+  bool openRefused() {
+    if (!other.activate()) {
+      ADD_FAILURE() << "the other program never came to the front";
+      return false;
+    }
+    refusal = std::make_unique<RefusedActivation>(q->hwnd());
+    if (!refusal->installed()) {
+      skipReason = "the refusing hook could not be installed on the instance";
+      return false;
+    }
+    open();
+    if (foregroundProcess() == q->pid()) {
+      skipReason = "this system gave the instance the foreground despite the refusing hook";
+      return false;
+    }
+    // Proof that the overlay's activity watch has run since, with the overlay inactive: a window
+    // that put itself above every other is covered again by the overlay, which the watch keeps on
+    // top. (Had the watch cancelled instead, the overlay would be gone.)
+    const RECT probe{screen.left + 30, screen.top + 40, screen.left + 31, screen.top + 41};
+    ColourWindow cover({probe.left - 10, probe.top - 10, probe.right + 10, probe.bottom + 10}, 0x10E040);
+    cover.pushToTop();
+    EXPECT_TRUE(waitFor([&] {
+      return !overlayOpen() ||
+             grabScreen(probe).pixel(0, 0) == dimmedColor(PatternWindow::colorAt(probe.left, probe.top));
+    })) << "the overlay never came back on top";
+    EXPECT_TRUE(overlayOpen()) << "the overlay closed without having been active";
+    EXPECT_NE(foregroundProcess(), q->pid()) << "the hook let the instance take the foreground";
+    return overlayOpen();
+  }
+
+  OtherProgram other{screen.right + 100};
+  std::unique_ptr<RefusedActivation> refusal;
+  std::string skipReason;
+};
+
+TEST_F(DragOverlayRefused, ADragStartedWhileAnotherProgramIsInFrontStaysOpenAndWorks) {
+  if (!openRefused()) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    return;
+  }
+  // The press activates the overlay, as a click does; the drag then goes as ever.
+  const POINT from{screen.left + 120, screen.top + 80}, to{screen.left + 420, screen.top + 290};
+  drag(from, to);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(from, to)), "");
+  EXPECT_EQ(findMessageBox(q->pid()), nullptr);
+}
+
+TEST_F(DragOverlayRefused, LosingTheActivationAClickGaveStillCancels) {
+  if (!openRefused()) {
+    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
+    return;
+  }
+  // A click (no selection) makes the overlay the active window.
+  const POINT p{screen.left + 200, screen.top + 150};
+  moveTo(p);
+  mouseButton(0, true);
+  mouseButton(0, false);
+  ASSERT_TRUE(waitFor([&] { return foregroundProcess() == q->pid(); })) << "the click did not activate it";
+  ASSERT_TRUE(overlayOpen());
+  // Then the user goes to another program.
+  ASSERT_TRUE(other.activate());
+  EXPECT_TRUE(finished()) << "the overlay is still open";
+  EXPECT_FALSE(overlayOpen());
+  EXPECT_TRUE(folder.files().empty());
+  EXPECT_EQ(findMessageBox(q->pid()), nullptr);
+}
+
 TEST_F(DragOverlay, AWindowThatChangesDuringTheDragDoesNotChangeTheResult) {
   const RECT changing{screen.left + 300, screen.top + 200, screen.left + 500, screen.top + 320};
   const POINT from{screen.left + 200, screen.top + 150}, to{screen.left + 640, screen.top + 400};

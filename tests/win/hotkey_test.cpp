@@ -68,7 +68,8 @@ TEST_F(HotKey, HeldCombinationGivesTheMessageAndTheModalDialog) {
   ASSERT_TRUE(::RegisterHotKey(nullptr, 77, MOD_CONTROL | MOD_SHIFT, VK_F12));
   setSetting(L"hotkey", 0x7B + 0x4000 + 0x2000);
   Quorvel q(L"", /*waitVisible=*/false);
-  EXPECT_EQ(takeMessageBox(q.pid()), L"알수없는 프로그램이 단축키를 사용중입니다.\r\r단축키를 변경해주세요.");
+  EXPECT_EQ(takeMessageBox(q.pid()),
+            L"알수없는 프로그램이 단축키를 사용중입니다.\r\r단축키를 변경해주세요.\r\rCtrl+Shift+F12");
   HWND dialog = nullptr;
   ASSERT_TRUE(waitFor([&] { return (dialog = hotKeyDialog(q.pid())) && ::IsWindowVisible(dialog); }))
       << "the dialog is shown for another key";
@@ -77,12 +78,13 @@ TEST_F(HotKey, HeldCombinationGivesTheMessageAndTheModalDialog) {
 
   // OK with the held combination: refused, the dialog stays.
   ::PostMessageW(childWithText(dialog, L"확인"), BM_CLICK, 0, 0);
-  EXPECT_EQ(takeMessageBox(q.pid()), L"단축키가 다른 프로그램에서 사용중입니다.");
+  EXPECT_EQ(takeMessageBox(q.pid()), L"단축키가 다른 프로그램에서 사용중입니다.\r\rCtrl+Shift+F12");
   EXPECT_TRUE(::IsWindowVisible(dialog));
 
   // Cancel: the stored (held) key cannot come back either; the dialog closes anyway.
   ::PostMessageW(childWithText(dialog, L"취소"), BM_CLICK, 0, 0);
-  EXPECT_EQ(takeMessageBox(q.pid()), L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.");
+  EXPECT_EQ(takeMessageBox(q.pid()),
+            L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.\r\rCtrl+Shift+F12");
   EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); }));
   ::UnregisterHotKey(nullptr, 77);
 }

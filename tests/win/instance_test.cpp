@@ -1,6 +1,9 @@
 // One instance per user, and how other starts hand their request over to it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "harness_win.h"
 
 namespace qvtest {
@@ -28,6 +31,60 @@ TEST_F(Instance, SecondStartShowsTheFirstAndEnds) {
   EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(first.hwnd()); })) << "the first instance shows itself";
   EXPECT_EQ(mainWindow(), first.hwnd());
   EXPECT_TRUE(first.process().running());
+}
+
+int windowsOfClass(const wchar_t* cls) {
+  struct Count {
+    const wchar_t* cls;
+    int n = 0;
+  } count{cls};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) {
+        auto* c = reinterpret_cast<Count*>(lp);
+        if (classNameOf(h) == c->cls) ++c->n;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.n;
+}
+
+TEST_F(Instance, ManyStartsAtTheSameMomentLeaveExactlyOne) {
+  // Started together, as autostart and the user's clicks may: all made first, then let go at once.
+  constexpr int kStarts = 8;
+  std::vector<Process> starts;
+  std::vector<quorvel::UniqueHandle> threads;
+  for (int i = 0; i < kStarts; ++i) {
+    const std::wstring exe = programPath(L"quorvel.exe");
+    std::wstring cmd = L"\"" + exe + L"\"" + (i % 2 ? L" /start" : L"");
+    auto si = quorvel::sizedStruct<STARTUPINFOW>();
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 nullptr, &si, &pi));
+    starts.push_back({quorvel::UniqueHandle(pi.hProcess), pi.dwProcessId});
+    threads.emplace_back(pi.hThread);
+  }
+  for (auto& t : threads) ::ResumeThread(t.get());
+
+  const auto ended = [&] {
+    int n = 0;
+    for (const Process& p : starts) n += !p.running();
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return ended() == kStarts - 1; }, 120s))
+      << ended() << " of " << kStarts << " ended";
+  const Process* instance = nullptr;
+  for (Process& p : starts) {
+    if (p.running())
+      instance = &p;
+    else
+      EXPECT_EQ(p.wait(), 0) << "a start that handed over ends normally";
+  }
+  ASSERT_NE(instance, nullptr);
+  ASSERT_TRUE(waitFor([&] { return mainWindow() != nullptr; }));
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(mainWindow(), &pid);
+  EXPECT_EQ(pid, instance->pid) << "the one left runs the main window";
+  EXPECT_EQ(windowsOfClass(L"TFrmQuorvel"), 1);
 }
 
 TEST_F(Instance, StartSwitchWhileRunningTouchesNothing) {

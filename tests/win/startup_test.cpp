@@ -46,12 +46,13 @@ TEST_F(StartUp, TheWindowShowsOnlyAfterTheLastStepAndNeverOnStart) {
     ASSERT_TRUE(waitFor([&] { return (box = findMessageBox(q.pid())) != nullptr; }));
     EXPECT_FALSE(visible(main)) << "while the hotkey dialog is created";
     EXPECT_EQ(takeMessageBox(q.pid()),
-              L"알수없는 프로그램이 단축키를 사용중입니다.\r\r단축키를 변경해주세요.");
+              L"알수없는 프로그램이 단축키를 사용중입니다.\r\r단축키를 변경해주세요.\r\rCtrl+Shift+F12");
     HWND dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return visible(dialog = windowOfClass(q.pid(), L"TFrmHotKey")); }));
     EXPECT_FALSE(visible(main)) << "while the hotkey dialog asks for a key";
     ::PostMessageW(childWithText(dialog, L"취소"), BM_CLICK, 0, 0);
-    EXPECT_EQ(takeMessageBox(q.pid()), L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.");
+    EXPECT_EQ(takeMessageBox(q.pid()),
+              L"단축키가 설정되지 못해 캡쳐기능이 작동하지 않습니다.\r\rCtrl+Shift+F12");
 
     // Step 10: the destination picker's check of the loaded destination.
     ASSERT_TRUE(waitFor([&] { return (box = findMessageBox(q.pid())) != nullptr; }));

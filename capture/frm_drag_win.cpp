@@ -61,6 +61,9 @@ void TFrmDrag::ShowModal() {
   FormShow();
   showNoActivate();
   FPreviousActive = ::GetForegroundWindow();
+  // The overlay's owner, the main window, is disabled while the overlay is open and is left to the
+  // system.
+  if (FPreviousActive == ::GetWindow(handle(), GW_OWNER)) FPreviousActive = nullptr;
   // Escape must reach the overlay, and the activity watch below cancels when another program is
   // active: take the foreground even from the program that held it when the trigger came.
   ForceForegroundWindow(handle());

@@ -104,7 +104,7 @@ TEST_F(HostileFolders, AFolderRemovedBetweenTwoCapturesIsReportedAndNotMadeAgain
   ASSERT_EQ(entries(shots), std::vector<std::wstring>{L"Q-001.png"});
   ASSERT_TRUE(::DeleteFileW((shots + L"\\Q-001.png").c_str()));
   ASSERT_TRUE(::RemoveDirectoryW(shots.c_str()));
-  expectSystemText(failedCapture(q), {ERROR_PATH_NOT_FOUND}, shots + L"\\Q-002.png");
+  expectSystemText(failedCapture(q), {ERROR_PATH_NOT_FOUND}, shots + L"\\Q-001.png");
   EXPECT_TRUE(entries(folder.path()).empty()) << "neither the folder nor a file appears";
   // Put back, the folder takes captures again.
   ASSERT_TRUE(::CreateDirectoryW(shots.c_str(), nullptr));

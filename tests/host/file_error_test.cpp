@@ -16,7 +16,8 @@ TEST(FileError, ThePathFollowsOnALineOfItsOwnUnlessTheTextNamesIt) {
       {"The file C:\\Users\\me\\Desktop\\Q-001.png is in use.", path,
        "The file C:\\Users\\me\\Desktop\\Q-001.png is in use."},
       // The file system compares names without case.
-      {"Cannot open c:\\users\\ME\\desktop\\q-001.PNG", path, "Cannot open c:\\users\\ME\\desktop\\q-001.PNG"},
+      {"Cannot open c:\\users\\ME\\desktop\\q-001.PNG", path,
+       "Cannot open c:\\users\\ME\\desktop\\q-001.PNG"},
       // Only the file's name, or the folder alone, does not say which file.
       {"Q-001.png is locked.", path, "Q-001.png is locked.\r\n" + path},
       {"C:\\Users\\me\\Desktop is full.", path, "C:\\Users\\me\\Desktop is full.\r\n" + path},

@@ -146,8 +146,9 @@ void TFrmQuorvel::buildControls() {
                                    RGB(255, 255, 0), true);
   LvlRecTime = &Panel1->add<ui::Label>("LvlRecTime", DesignRect{24, 51, 97, 15}, u"00:00:00.00",
                                        ui::Label::Align::Center, RGB(255, 255, 255));
-  Label1->setBackground(RGB(255, 0, 0));
-  LvlRecTime->setBackground(RGB(255, 0, 0));
+  // The texts stand on the circle itself: around it the panel stays white.
+  Label1->setBackdrop(ShpRec);
+  LvlRecTime->setBackdrop(ShpRec);
   LblCopyright = &add<ui::Label>("LblCopyright", DesignRect{8, 168, 146, 17}, kCredit,
                                  ui::Label::Align::Center, RGB(0, 0, 255), false, /*clickable=*/true);
   TmrColor = &add<ui::Timer>("TmrColor", 100);

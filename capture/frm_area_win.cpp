@@ -210,6 +210,10 @@ void TFrmArea::LayoutHeader() {
   ::SetWindowPos(PnlRec->handle(), nullptr, side, 0, middle, head, flags);
   // The recording label is as wide as its panel.
   ::SetWindowPos(LvlRecTime->handle(), nullptr, 0, 0, middle, scale(15), SWP_NOMOVE | flags);
+  // A control that changes size keeps its old picture and repaints only what it gained, so the
+  // centred recording time would stay at its old place beside a clipped new one: the whole header
+  // is drawn again, as when the frame is shown.
+  ::RedrawWindow(PnlHead->handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TFrmArea::PaintRing(HDC dc) {

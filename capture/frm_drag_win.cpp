@@ -61,12 +61,28 @@ void TFrmDrag::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
 void TFrmDrag::ShowModal() {
   FormShow();
   showNoActivate();
+  FPreviousActive = ::GetForegroundWindow();
+  // The overlay's owner, the main window, is disabled while the overlay is open and is left to the
+  // system.
+  if (FPreviousActive == ::GetWindow(handle(), GW_OWNER)) FPreviousActive = nullptr;
   // Escape must reach the overlay: take the foreground even from the program that held it when the
   // trigger came. The system may refuse (a trigger from a script while another program is in
   // front); the overlay then waits for the user's first click to make it active.
   ForceForegroundWindow(handle());
   showModal();
+  ReturnActivation();
   if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+}
+
+void TFrmDrag::ReturnActivation() {
+  // Closed by the user (a selection, Escape), the overlay hands the activation back to the window
+  // that had it before, rather than leave the system to pick one (the taskbar, an older window).
+  // After another program took it, that program keeps it.
+  if (!FReturnActivation || !FPreviousActive || FPreviousActive == handle()) return;
+  if (!::IsWindow(FPreviousActive) || !::IsWindowVisible(FPreviousActive)) return;
+  // With the overlay gone there may be no active window at all, which the forcing below needs.
+  if (::GetForegroundWindow() != FPreviousActive) ::SetForegroundWindow(FPreviousActive);
+  if (::GetForegroundWindow() != FPreviousActive) ForceForegroundWindow(FPreviousActive);
 }
 
 // Everything before the window becomes visible, so that the overlay is not in its own picture.
@@ -138,11 +154,13 @@ void TFrmDrag::FormMouseUp(const ui::MouseEvent& e) {
   } catch (...) {
     FError = std::current_exception();  // ShowModal reports it once the overlay has gone
   }
+  FReturnActivation = true;
   close();
 }
 
 bool TFrmDrag::FormKeyDown(UINT key) {
   if (key != VK_ESCAPE) return false;
+  FReturnActivation = true;
   Cancel();
   return true;
 }

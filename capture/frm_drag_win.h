@@ -44,6 +44,7 @@ class TFrmDrag : public ui::PixelForm {
   void SelectTo(POINT client);
   void Show(const PixelRect& part);
   void Cancel();
+  void ReturnActivation();
 
   POINT FStartPoint{};
   POINT FEndPoint{};
@@ -56,7 +57,9 @@ class TFrmDrag : public ui::PixelForm {
   PixelPoint FOrigin;      // the virtual screen's top-left corner when it was frozen
   std::unique_ptr<ui::Bitmap>* FBitmap = nullptr;
   RECT* FRect = nullptr;
-  std::exception_ptr FError;  // a failure while handing the selection over
+  std::exception_ptr FError;       // a failure while handing the selection over
+  HWND FPreviousActive = nullptr;  // the active window when the overlay opened
+  bool FReturnActivation = false;  // closed by the user's own selection or Escape
 };
 
 // The overlay while it exists, else null.

@@ -57,6 +57,9 @@ TFrmHotKey::TFrmHotKey(ui::Component* owner, std::function<void()> onHotKey)
   // Without a key there is nothing to register: OK waits until one is picked.
   ChkHotKey->onChange = [this] { BtnYes->setEnabled(ChkHotKey->itemIndex() >= 0); };
   BtnNo->onClick = [this] { BtnNoClick(); };
+  // As in every dialog box: Enter is OK, Escape is Cancel.
+  setDefaultButton(BtnYes);
+  setCancelButton(BtnNo);
 }
 
 TFrmHotKey::~TFrmHotKey() {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/error.h"
+#include "support/file_error.h"
 #include "support/handles_win.h"
 #include "support/long_path.h"
 #include "support/system_error_win.h"
@@ -65,7 +67,8 @@ bool renameOver(HANDLE file, const std::wstring& name) {
 }
 }  // namespace
 
-void writeFileReplacing(const std::wstring& path, const void* data, std::size_t size) {
+namespace {
+void writeReplacing(const std::wstring& path, const void* data, std::size_t size) {
   const UniqueFile folder = holdFolder(path);
   UniqueFile file = createTemporary(path);
   const auto* p = static_cast<const char*>(data);
@@ -83,7 +86,7 @@ void writeFileReplacing(const std::wstring& path, const void* data, std::size_t 
   if (!renameOver(file.get(), path)) discard(file, ::GetLastError());
 }
 
-void appendToFile(const std::wstring& path, std::string_view bytes) {
+void append(const std::wstring& path, std::string_view bytes) {
   UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throwLastError("The file could not be opened for appending");
@@ -91,6 +94,25 @@ void appendToFile(const std::wstring& path, std::string_view bytes) {
   if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size())
     throwLastError("The file could not be appended to");
+}
+}  // namespace
+
+// The system's texts ("Access is denied.") seldom say which file they mean: the path goes with
+// them.
+void writeFileReplacing(const std::wstring& path, const void* data, std::size_t size) {
+  try {
+    writeReplacing(path, data, size);
+  } catch (const Error& e) {
+    throw Error(namingFile(e.what(), wideToUtf8(path)));
+  }
+}
+
+void appendToFile(const std::wstring& path, std::string_view bytes) {
+  try {
+    append(path, bytes);
+  } catch (const Error& e) {
+    throw Error(namingFile(e.what(), wideToUtf8(path)));
+  }
 }
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@ class Button : public Control {
   Button(Component* owner, std::string name, DesignRect rect, std::u16string caption);
   ComponentKind kind() const override { return ComponentKind::Button; }
   bool onCommand(WORD code) override;
+  bool filterMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   void click() {
     if (onClick) onClick();
   }

@@ -101,7 +101,13 @@ void ComboBox::drawItem(DRAWITEMSTRUCT& dis, const std::u16string& text) {
   ::SetBkMode(dis.hDC, TRANSPARENT);
   ::SetTextColor(dis.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   const std::wstring w = toWide(text);
-  ::TextOutW(dis.hDC, dis.rcItem.left + 1, dis.rcItem.top + 1, w.c_str(), static_cast<int>(w.size()));
+  // The text keeps the system's edge width from the list's border, at the item's dpi, and stands
+  // in the middle of the item's height.
+  const UINT dpi = ::GetDpiForWindow(dis.hwndItem);
+  RECT r = dis.rcItem;
+  r.left += ::GetSystemMetricsForDpi(SM_CXEDGE, dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
+  ::DrawTextW(dis.hDC, w.c_str(), static_cast<int>(w.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
   if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT))
     ::DrawFocusRect(dis.hDC, &dis.rcItem);
 }

@@ -29,9 +29,10 @@ class ComboBox : public Control {
   void layout() override;
 
   std::function<void()> onChange;
-  // Draws one item; the default fills with the current brush and writes the text at +1,+1.
+  // Draws one item; the default is drawItem.
   std::function<void(DRAWITEMSTRUCT&, const std::u16string&)> onDraw;
-  // The plain look: the selection colours' fill, the text at +1,+1, the focus rectangle.
+  // The plain look: the selection colours' fill, the text at the system's padding, the focus
+  // rectangle.
   static void drawItem(DRAWITEMSTRUCT& dis, const std::u16string& text);
 
  protected:

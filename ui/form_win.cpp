@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ui/application_win.h"
+#include "ui/button_win.h"
 #include "ui/control_win.h"
 #include "ui/dpi.h"
 #include "ui/exception_boundary_win.h"
@@ -136,6 +137,17 @@ void Form::close() {
   if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
+void Form::buttonFocus(Button* button, bool gained) {
+  if (!defaultButton_ || button == defaultButton_) return;
+  const auto mark = [](Button* b, bool on) {
+    if (b->handle())
+      ::SendMessageW(b->handle(), BM_SETSTYLE, static_cast<WPARAM>(on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                     TRUE);
+  };
+  mark(defaultButton_, !gained);
+  mark(button, gained);
+}
+
 void Form::setCaption(const std::u16string& text) {
   Component::setCaption(text);
   if (hwnd_) ::SetWindowTextW(hwnd_, toWide(text).c_str());
@@ -145,6 +157,20 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (Control::reflect(msg, wp, lp, result)) return result;
   switch (msg) {
+    case DM_GETDEFID:
+      // Enter, with the focus on no push button: the default button.
+      if (defaultButton_ && defaultButton_->handle())
+        return MAKELRESULT(::GetDlgCtrlID(defaultButton_->handle()), DC_HASDEFID);
+      break;
+    case WM_COMMAND:
+      // Enter or Escape when the system found no button under its identifier (one that lies on a
+      // panel, say).
+      if (lp == 0 && HIWORD(wp) == 0 && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        Button* b = LOWORD(wp) == IDOK ? defaultButton_ : cancelButton_;
+        if (b && b->enabled()) b->click();
+        return 0;
+      }
+      break;
     case WM_ERASEBKGND: {
       if (!style_.eraseBackground) return 1;
       RECT r;

@@ -25,6 +25,8 @@ struct FormStyle {
 
 // One top-level window with its own window class. Scales its design pixels to the dpi of the
 // monitor it is on and lays its controls out again when that changes.
+class Button;
+
 class Form : public Component {
  public:
   Form(Component* owner, std::string name, FormStyle style);
@@ -50,6 +52,17 @@ class Form : public Component {
   // Asks the form to close: the close query decides, as for the close box.
   void close();
   void setCaption(const std::u16string& text) override;
+  COLORREF background() const { return style_.background; }
+
+  // The push buttons that Enter and Escape press, as in a dialog box; either may be null. The
+  // default one shows the system's default mark, which moves to another push button of the form
+  // while that one has the focus (Enter then presses it). Set them before the window is created.
+  void setDefaultButton(Button* button) { defaultButton_ = button; }
+  void setCancelButton(Button* button) { cancelButton_ = button; }
+  Button* defaultButton() const { return defaultButton_; }
+  Button* cancelButton() const { return cancelButton_; }
+  // A push button of the form gained or lost the focus: the default mark follows.
+  void buttonFocus(Button* button, bool gained);
 
   std::function<void(int button, POINT screen)> onMouseUp;
 
@@ -74,6 +87,8 @@ class Form : public Component {
   bool modal_ = false;
   UniqueFont font_;
   UniqueBrush brush_;
+  Button* defaultButton_ = nullptr;
+  Button* cancelButton_ = nullptr;
 };
 
 }  // namespace quorvel::ui

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "ui/form_win.h"
+#include "ui/panel_win.h"
+
 namespace quorvel::ui {
 
 IconView::IconView(Component* owner, std::string name, DesignRect rect, const wchar_t* systemIcon)
@@ -11,6 +14,18 @@ void IconView::create() {
   createWindow(L"STATIC", WS_VISIBLE | SS_ICON | SS_CENTERIMAGE);
   // A shared system icon: the system keeps it, nothing to free.
   ::SendMessageW(hwnd_, STM_SETICON, reinterpret_cast<WPARAM>(::LoadIconW(nullptr, icon_)), 0);
+}
+
+HBRUSH IconView::onCtlColor(HDC dc) {
+  // Around the icon shows the colour of what it stands on, not the system's grey.
+  COLORREF color = RGB(255, 255, 255);
+  if (const auto* panel = dynamic_cast<const Panel*>(owner()))
+    color = panel->background;
+  else if (const Form* f = form())
+    color = f->background();
+  ::SetBkColor(dc, color);
+  ::SetDCBrushColor(dc, color);
+  return static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
 }
 
 }  // namespace quorvel::ui

@@ -9,6 +9,7 @@ namespace quorvel::ui {
 class IconView : public Control {
  public:
   IconView(Component* owner, std::string name, DesignRect rect, const wchar_t* systemIcon);
+  HBRUSH onCtlColor(HDC dc) override;
 
  protected:
   void create() override;

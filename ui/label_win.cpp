@@ -24,6 +24,8 @@ void Label::create() {
   if (rect_.w == 0) rect_.w = 120;
   if (rect_.h == 0) rect_.h = 15;
   createWindow(L"STATIC", style);
+  // Above the control it stands on, which therefore never paints over the text.
+  if (backdrop_) ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Label::applyFont() {
@@ -101,6 +103,15 @@ bool Label::onDrawItem(DRAWITEMSTRUCT& dis) {
   RECT area{0, 0, w, h};
   UniqueBrush back(::CreateSolidBrush(background_));
   ::FillRect(mem.get(), &area, back.get());
+  if (backdrop_ && backdrop_->handle()) {
+    // The picture of the control beneath, placed as it lies on the screen.
+    POINT origin{0, 0};
+    ::MapWindowPoints(backdrop_->handle(), hwnd_, &origin, 1);
+    POINT old{};
+    ::SetViewportOrgEx(mem.get(), origin.x, origin.y, &old);
+    ::SendMessageW(backdrop_->handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.get()), PRF_CLIENT);
+    ::SetViewportOrgEx(mem.get(), old.x, old.y, nullptr);
+  }
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
   SelectObjectScope useFont(mem.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(mem.get(), TRANSPARENT);

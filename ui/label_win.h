@@ -28,6 +28,9 @@ class Label : public Control {
   void setBold(bool bold);
   bool underline() const { return underline_; }
   void setUnderline(bool underline);
+  // The control the label stands on: its picture shows behind the text in place of the label's
+  // background colour, and the label stays above it. Set before the windows are created.
+  void setBackdrop(Control* under) { backdrop_ = under; }
 
   std::function<void()> onClick;
 
@@ -44,6 +47,7 @@ class Label : public Control {
   bool bold_, clickable_;
   bool underline_ = false;
   UniqueFont boldFont_;  // the form's font made bold or underlined
+  Control* backdrop_ = nullptr;
 };
 
 }  // namespace quorvel::ui

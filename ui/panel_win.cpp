@@ -29,6 +29,17 @@ LRESULT CALLBACK Panel::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexc
     // The controls' notifications come here from the controls on the panel.
     LRESULT result = 0;
     if (Control::reflect(msg, wp, lp, result)) return result;
+    if ((msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) &&
+        !Control::fromHandle(reinterpret_cast<HWND>(lp))) {
+      // A system control of the panel's own (a group frame and its caption) stands on the panel's
+      // colour, not on the system's grey.
+      auto* self = Control::fromHandle(hwnd);
+      const COLORREF color = self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255);
+      const HDC dc = reinterpret_cast<HDC>(wp);
+      ::SetBkColor(dc, color);
+      ::SetDCBrushColor(dc, color);
+      return reinterpret_cast<LRESULT>(::GetStockObject(DC_BRUSH));
+    }
     if (msg == WM_ERASEBKGND) {
       auto* self = Control::fromHandle(hwnd);
       RECT r;

@@ -14,7 +14,8 @@ Shape::Shape(Component* owner, std::string name, DesignRect rect, Kind kind, COL
 
 void Shape::create() {
   ensureWindowClass(L"QuorvelShape", &Shape::wndProc);
-  createWindow(L"QuorvelShape", WS_VISIBLE);
+  // Controls placed on the shape (labels over a badge) keep their own pixels.
+  createWindow(L"QuorvelShape", WS_VISIBLE | WS_CLIPSIBLINGS);
 }
 
 void Shape::setFill(COLORREF fill) {

@@ -94,6 +94,9 @@ class TUpdateDialog : public Form {
         UpdatePromptText(lang, 2));
     yes.onClick = [this] { finish(true); };
     no.onClick = [this] { finish(false); };
+    // The safe answer is the default: Enter and Escape both answer No.
+    setDefaultButton(&no);
+    setCancelButton(&no);
     if (!answer.hasNoticeArea()) return;
     // H: the outer height once grown; the notice's places count up from its bottom edge.
     const int grownClient = layout.clientHeight + 40 - offset;

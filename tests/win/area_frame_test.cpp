@@ -2,6 +2,8 @@
 // resizing it with the mouse and the keys, its menu, and the size dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -601,6 +603,143 @@ TEST_F(SizeDialog, TextsFollowALanguageSwitch) {
     EXPECT_NE(childWithText(dialog, text), nullptr) << text;
   EXPECT_EQ(windowText(dialog), L"Size setting");
   EXPECT_EQ(windowText(frame), L"영역지정 - Quorvel") << "the frame's title has no translation";
+}
+
+// The header of the frame as the screen shows it, once the frame has painted all it had to and
+// the picture has stayed the same for a moment.
+Image settledHeader(HWND frame, int header) {
+  Image last;
+  auto since = std::chrono::steady_clock::now();
+  waitFor(
+      [&] {
+        ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        ::RedrawWindow(frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const RECT r = windowRect(frame);
+        Image now = grabScreen(RECT{r.left, r.top, r.right, r.top + header});
+        if (now.width != last.width || now.bgra != last.bgra) {
+          last = std::move(now);
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - since >= 300ms;
+      },
+      10s);
+  return last;
+}
+
+// Where two pictures of a header differ first, or empty when they are the same.
+std::string firstDifference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height)
+    return std::to_string(a.width) + " x " + std::to_string(a.height) + " against " +
+           std::to_string(b.width) + " x " + std::to_string(b.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d) is 0x%06X, on a frame just shown 0x%06X", x, y,
+                      a.pixel(x, y), b.pixel(x, y));
+        return text;
+      }
+  return "";
+}
+
+// The test's stand-in encoder as ffmpeg.exe beside the program (see qv_child): it reports one
+// second and records until it is told to stop.
+struct StandInEncoder {
+  std::wstring path = programPath(L"ffmpeg.exe");
+  StandInEncoder() { ::CopyFileW(programPath(L"qv_child.exe").c_str(), path.c_str(), FALSE); }
+  ~StandInEncoder() {
+    endAllInstances();
+    ::DeleteFileW(path.c_str());
+    ::DeleteFileW(programPath(L"ffmpeg-args.txt").c_str());
+  }
+};
+
+// After each way of resizing the frame, its header looks as on a frame just shown at that size:
+// the size label, and the recording time centred over its panel, not a stale copy of the time
+// left at the old centre beside a clipped new one.
+class FrameHeader : public SizeDialog {
+ protected:
+  struct Resize {
+    const char* what;
+    std::function<bool(HWND frame, HWND dialog)> run;
+    int width, height;  // the interior it gives
+  };
+  std::vector<Resize> resizes(const Quorvel& q, bool byTheRing) {
+    // The size dialog's fields in creation order: width, height of the current size, then of the
+    // three presets; each group's apply button.
+    const auto apply = [this](HWND dialog, int group, const wchar_t* width, const wchar_t* height) {
+      const auto edits = childrenOfClass(dialog, L"Edit");
+      std::vector<HWND> applies;
+      for (HWND b : childrenOfClass(dialog, L"Button"))
+        if (windowText(b) == L"적용") applies.push_back(b);
+      if (edits.size() != 8 || applies.size() != 4) return false;
+      typeInto(edits[2 * group], width);
+      typeInto(edits[2 * group + 1], height);
+      clickOn(applies[group]);
+      return true;
+    };
+    std::vector<Resize> rows = {
+        {"the size dialog's apply, larger", [=](HWND, HWND d) { return apply(d, 0, L"520", L"260"); }, 520,
+         260},
+        {"the size dialog's apply, smaller", [=](HWND, HWND d) { return apply(d, 0, L"330", L"200"); }, 330,
+         200},
+        {"the first preset from the frame's menu",
+         [this, &q](HWND f, HWND) { return chooseFromBottom(q, f, 5); }, 320, 240},
+        {"the third preset from the frame's menu",
+         [this, &q](HWND f, HWND) { return chooseFromBottom(q, f, 3); }, 720, 480},
+    };
+    if (byTheRing)
+      rows.push_back({"a drag of the ring's bottom right corner",
+                      [](HWND f, HWND) {
+                        const RECT r = windowRect(f);
+                        dragWith(f, {r.right - 2, r.bottom - 2}, {r.right - 242, r.bottom - 82});
+                        return true;
+                      },
+                      480, 400});
+    return rows;
+  }
+
+  void expectHeadersAsShown(const Quorvel& q, HWND frame, bool byTheRing) {
+    HWND dialog = openDialog(q, frame);
+    ASSERT_NE(dialog, nullptr);
+    const RECT at = windowRect(frame);
+    for (const Resize& r : resizes(q, byTheRing)) {
+      ASSERT_TRUE(r.run(frame, dialog)) << r.what;
+      ASSERT_TRUE(frameAt(frame, at.left, at.top, r.width, r.height)) << r.what;
+      const Image resized = settledHeader(frame, header);
+      // The same frame shown afresh.
+      ::ShowWindow(frame, SW_HIDE);
+      ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); })) << r.what;
+      ::ShowWindow(frame, SW_SHOWNOACTIVATE);
+      ASSERT_TRUE(waitFor([&] { return ::IsWindowVisible(frame) != FALSE; })) << r.what;
+      const Image shown = settledHeader(frame, header);
+      EXPECT_EQ(firstDifference(resized, shown), "") << r.what;
+    }
+  }
+};
+
+TEST_F(FrameHeader, AfterEveryKindOfResizeLooksAsOnAFrameShownAtThatSize) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  ASSERT_NE(childWithText(frame, L"[REC] 00:00:00"), nullptr);
+  expectHeadersAsShown(q, frame, /*byTheRing=*/true);
+}
+
+TEST_F(FrameHeader, WhileRecordingAfterEveryResizeLooksAsOnAFrameShownAtThatSize) {
+  StandInEncoder encoder;
+  setSetting(L"saveto", 5);  // MP4
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  ASSERT_TRUE(waitFor([&] { return childWithText(frame, L"[REC] 00:00:01") != nullptr; }, 20s))
+      << "the recording shows its time in the header";
+  // The ring does not resize while recording; the dialog and the menu do.
+  expectHeadersAsShown(q, frame, /*byTheRing=*/false);
 }
 
 }  // namespace

@@ -456,6 +456,65 @@ TEST_F(DragOverlayRefused, LosingTheActivationAClickGaveStillCancels) {
   EXPECT_EQ(findMessageBox(q->pid()), nullptr);
 }
 
+TEST_F(DragOverlay, ClosingHandsTheActivationBackToTheWindowThatHadIt) {
+  const POINT from{screen.left + 100, screen.top + 100}, to{screen.left + 300, screen.top + 200};
+  struct Row {
+    const char* how;
+    bool select;         // a selection closes the overlay, else Escape
+    bool goneMeanwhile;  // the window is closed while the overlay is open
+  } rows[] = {
+      {"Escape", false, false}, {"a selection", true, false}, {"Escape, the window gone", false, true}};
+  // The main window waits in the notification area, as it mostly does while the user works.
+  ::ShowWindow(q->hwnd(), SW_HIDE);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(q->hwnd()); }));
+  for (const Row& row : rows) {
+    // The window the user works in when the trigger comes: the test program's own, off the screen.
+    HWND mine = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"Static", L"the user's window",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, screen.left - 4000, screen.top, 300, 200,
+                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(waitFor([&] {
+      ::SetForegroundWindow(mine);
+      return ::GetForegroundWindow() == mine;
+    })) << row.how;
+    // The overlay opens and takes the activation. (The taskbar may have come up over the pattern
+    // for the new window, so only the selection's far corner is looked at: dimmed, then not.)
+    trigger = std::make_unique<AsyncSend>(q->hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
+    const POINT corner{to.x - 1, to.y - 1};
+    const auto cornerShows = [&](uint32_t colour) {
+      return grabScreen(RECT{corner.x, corner.y, corner.x + 1, corner.y + 1}).pixel(0, 0) == colour;
+    };
+    ASSERT_TRUE(waitFor([&] {
+      HWND overlay = windowOfClass(q->pid(), L"TFrmDrag");
+      return overlay && ::GetForegroundWindow() == overlay &&
+             cornerShows(dimmedColor(PatternWindow::colorAt(corner.x, corner.y)));
+    })) << row.how;
+    if (row.goneMeanwhile) ::DestroyWindow(mine);
+    if (row.select) {
+      pressAndMove(from, to);
+      const bool selected = waitFor([&] {
+        if (cornerShows(PatternWindow::colorAt(corner.x, corner.y))) return true;
+        mouseMoveTo(to.x, to.y);  // a stale pointer position: the move again
+        return false;
+      });
+      mouseButton(0, false);
+      ASSERT_TRUE(selected) << row.how;
+    } else {
+      pressKey(VK_ESCAPE);
+    }
+    ASSERT_TRUE(finished()) << row.how;
+    if (row.goneMeanwhile) {
+      EXPECT_TRUE(q->process().running()) << row.how;
+    } else {
+      EXPECT_TRUE(waitFor([&] { return ::GetForegroundWindow() == mine; }))
+          << row.how << ": the active window is one of class "
+          << quorvel::wideToUtf8(classNameOf(::GetForegroundWindow()))
+          << (windowOfClass(q->pid(), classNameOf(::GetForegroundWindow()).c_str()) ? " of the program" : "");
+      ::DestroyWindow(mine);
+    }
+  }
+  EXPECT_EQ(fileMismatch(L"Q-001.png", spanned(from, to)), "");
+}
+
 TEST_F(DragOverlay, AWindowThatChangesDuringTheDragDoesNotChangeTheResult) {
   const RECT changing{screen.left + 300, screen.top + 200, screen.left + 500, screen.top + 320};
   const POINT from{screen.left + 200, screen.top + 150}, to{screen.left + 640, screen.top + 400};

@@ -57,10 +57,12 @@ class HostileFolders : public ::testing::Test {
     EXPECT_EQ(send.result(), 1);
     return text;
   }
-  // The box says the capture failed, followed by the system's text for one of `codes`.
-  static void expectSystemText(const std::wstring& text, std::initializer_list<DWORD> codes) {
+  // The box says the capture failed, followed by the system's text for one of `codes`, and, as
+  // that text names no file, the file's full path on a line of its own.
+  static void expectSystemText(const std::wstring& text, std::initializer_list<DWORD> codes,
+                               const std::wstring& file) {
     for (const DWORD code : codes)
-      if (text == kFailed + quorvel::systemErrorText(code)) return;
+      if (text == kFailed + quorvel::systemErrorText(code) + L"\r\n" + file) return;
     ADD_FAILURE() << "unexpected box text: " << narrow(text);
   }
 
@@ -77,7 +79,7 @@ TEST_F(HostileFolders, AFullFolderReportsItAndKeepsNoPartOfTheFile) {
   setSetting(L"path", full);
   setSetting(L"saveto", 3);  // BMP: the screen's 4 bytes a pixel cannot fit in 1 MiB
   Quorvel q;
-  expectSystemText(failedCapture(q), {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL});
+  expectSystemText(failedCapture(q), {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}, full + L"\\Q-001.bmp");
   EXPECT_TRUE(entries(full).empty()) << "no partial file";
   ASSERT_TRUE(::GetDiskFreeSpaceExW((full + L"\\").c_str(), &freeAfter, nullptr, nullptr));
   EXPECT_EQ(freeAfter.QuadPart, freeBefore.QuadPart) << "nothing hidden holds the space";
@@ -89,7 +91,7 @@ TEST_F(HostileFolders, AReadOnlyFolderReportsIt) {
   if (readOnly.empty()) GTEST_SKIP() << why;
   setSetting(L"path", readOnly);
   Quorvel q;
-  expectSystemText(failedCapture(q), {ERROR_WRITE_PROTECT, ERROR_ACCESS_DENIED});
+  expectSystemText(failedCapture(q), {ERROR_WRITE_PROTECT, ERROR_ACCESS_DENIED}, readOnly + L"\\Q-001.png");
   EXPECT_TRUE(entries(readOnly).empty());
 }
 
@@ -102,7 +104,7 @@ TEST_F(HostileFolders, AFolderRemovedBetweenTwoCapturesIsReportedAndNotMadeAgain
   ASSERT_EQ(entries(shots), std::vector<std::wstring>{L"Q-001.png"});
   ASSERT_TRUE(::DeleteFileW((shots + L"\\Q-001.png").c_str()));
   ASSERT_TRUE(::RemoveDirectoryW(shots.c_str()));
-  expectSystemText(failedCapture(q), {ERROR_PATH_NOT_FOUND});
+  expectSystemText(failedCapture(q), {ERROR_PATH_NOT_FOUND}, shots + L"\\Q-001.png");
   EXPECT_TRUE(entries(folder.path()).empty()) << "neither the folder nor a file appears";
   // Put back, the folder takes captures again.
   ASSERT_TRUE(::CreateDirectoryW(shots.c_str(), nullptr));

@@ -128,6 +128,63 @@ TEST_F(HotKey, OkStoresAndRegistersTheNewKey) {
   EXPECT_FALSE(::RegisterHotKey(nullptr, 79, MOD_CONTROL, 'A'));
 }
 
+// The dialog as a Windows dialog box: its group caption stands on the dialog's white, Escape is
+// Cancel and Enter is OK, which shows the default mark.
+TEST_F(HotKey, CaptionOnWhiteEscapeCancelsEnterConfirms) {
+  Quorvel q;
+  HWND dialog = hotKeyDialog(q.pid());
+  ASSERT_TRUE(dialog);
+  HWND ok = childWithText(dialog, L"확인"), cancel = childWithText(dialog, L"취소");
+  HWND group = childWithText(dialog, L"설정"), shift = childWithText(dialog, L"Shift");
+  ASSERT_TRUE(ok && cancel && group && shift);
+  EXPECT_EQ(::GetWindowLongW(ok, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "OK is the default";
+  EXPECT_EQ(::GetWindowLongW(cancel, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  HWND combo = ::FindWindowExW(::GetParent(shift), nullptr, L"ComboBox", nullptr);
+  ASSERT_TRUE(combo);
+  const auto open = [&] {
+    return chooseFromTrayMenu(q.pid(), {3}) &&
+           waitFor([&] { return ::IsWindowVisible(dialog) && ::GetForegroundWindow() == dialog; });
+  };
+  ASSERT_TRUE(open());
+
+  // The caption's line: the frame's text over the top of the group, all of it on the dialog's white
+  // but for the letters, never on a patch of the system's grey.
+  RECT g;
+  ::GetWindowRect(group, &g);
+  const uint32_t face = ::GetSysColor(COLOR_3DFACE);
+  const uint32_t grey = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
+  int greyPixels = 0, darkPixels = 0, area = 0;
+  EXPECT_TRUE(waitFor([&] {
+    const Image caption = grabScreen(RECT{g.left, g.top, g.left + 60, g.top + 16});
+    area = caption.width * caption.height;
+    greyPixels = darkPixels = 0;
+    for (int y = 0; y < caption.height; ++y)
+      for (int x = 0; x < caption.width; ++x) {
+        greyPixels += caption.pixel(x, y) == grey;
+        darkPixels += (caption.pixel(x, y) & 0xFF) < 0x80;
+      }
+    return darkPixels > 0 && greyPixels < area / 20;
+  })) << darkPixels
+      << " pixels of the caption's letters, " << greyPixels << " of " << area << " on the system's grey";
+
+  // Escape is Cancel: the controls go back to the stored key and nothing is stored.
+  ::SendMessageW(shift, BM_SETCHECK, BST_CHECKED, 0);
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); })) << "Escape closes the dialog";
+  EXPECT_EQ(::SendMessageW(shift, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  DWORD stored = 0;
+  EXPECT_FALSE(readSetting(L"hotkey", stored));
+
+  // Enter is OK: Ctrl+A is stored.
+  ASSERT_TRUE(open());
+  ::SendMessageW(combo, CB_SETCURSEL, 1, 0);  // A
+  ::SendMessageW(childWithText(dialog, L"Ctrl"), BM_SETCHECK, BST_CHECKED, 0);
+  pressKey(VK_RETURN);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); })) << "Enter closes the dialog";
+  ASSERT_TRUE(readSetting(L"hotkey", stored));
+  EXPECT_EQ(stored, 0x41u + 0x4000u);
+}
+
 TEST_F(HotKey, EveryStartTurnsOffTheSnippingKey) {
   for (DWORD before : {1u, 0xFFFFu}) {
     HKEY key = nullptr;

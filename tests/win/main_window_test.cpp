@@ -3,6 +3,9 @@
 
 #include <thread>
 
+#include "support/dib_info_win.h"
+#include "support/gdi_owners_win.h"
+
 #include "harness_win.h"
 
 namespace qvtest {
@@ -58,6 +61,75 @@ class MainWindow : public ::testing::Test {
   std::unique_ptr<Quorvel> q;
   Controls c;
 };
+
+// The first column with ink of `text` drawn in the window's font at `left` of a white strip.
+int firstInkColumn(const std::wstring& text, int dpi, int left) {
+  constexpr int kWidth = 120, kHeight = 40;
+  const quorvel::WindowDc screen(nullptr);
+  const quorvel::UniqueMemDc mem(::CreateCompatibleDC(screen.get()));
+  const BITMAPINFO bi = quorvel::topDownDibInfo(kWidth, kHeight);
+  void* bits = nullptr;
+  const quorvel::UniqueBitmap dib(::CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib || !bits) return -1;
+  const quorvel::SelectObjectScope useBitmap(mem.get(), dib.get());
+  LOGFONTW lf{};
+  lf.lfHeight = -::MulDiv(12, dpi, 96);
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  wcscpy(lf.lfFaceName, L"Segoe UI");
+  const quorvel::UniqueFont font(::CreateFontIndirectW(&lf));
+  const quorvel::SelectObjectScope useFont(mem.get(), font.get());
+  RECT all{0, 0, kWidth, kHeight};
+  ::FillRect(mem.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::SetBkMode(mem.get(), TRANSPARENT);
+  ::TextOutW(mem.get(), left, 4, text.c_str(), static_cast<int>(text.size()));
+  ::GdiFlush();
+  const auto* px = static_cast<const uint32_t*>(bits);
+  for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kHeight; ++y)
+      if ((px[y * kWidth + x] & 0xFFFFFF) != 0xFFFFFF) return x;
+  return -1;
+}
+
+// The items of a dropped picker keep the system's padding from the list's border: their text
+// starts where text drawn at the edge width (SM_CXEDGE) starts, not a pixel from the border.
+TEST_F(MainWindow, DroppedPickerItemsKeepTheSystemsPaddingFromTheBorder) {
+  HWND combo = c.combos[1];  // the destinations: PNG, JPG, GIF, BMP ...
+  const int dpi = static_cast<int>(::GetDpiForWindow(combo));
+  mouseMoveTo(0, 0);  // no item under the pointer
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (list = visibleWindowOfClass(q->pid(), L"ComboLBox")) != nullptr; }));
+  const int itemHeight = static_cast<int>(::SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(itemHeight, 0);
+  POINT origin{0, 0};
+  ::ClientToScreen(list, &origin);
+  const int padding = ::GetSystemMetricsForDpi(SM_CXEDGE, static_cast<UINT>(dpi));
+  const std::wstring texts[] = {L"JPG", L"GIF", L"BMP"};  // items 1 to 3, not selected
+  std::string seen;
+  const bool placed = waitFor([&] {
+    seen.clear();
+    bool all = true;
+    for (int i = 0; i < 3; ++i) {
+      const Image row = grabScreen(
+          RECT{origin.x, origin.y + (i + 1) * itemHeight, origin.x + 60, origin.y + (i + 2) * itemHeight});
+      int first = -1;
+      for (int x = 0; x < row.width && first < 0; ++x)
+        for (int y = 0; y < row.height; ++y)
+          if (row.pixel(x, y) != 0xFFFFFF) {
+            first = x;
+            break;
+          }
+      const int expected = firstInkColumn(texts[i], dpi, padding);
+      seen += quorvel::wideToUtf8(texts[i]) + " at " + std::to_string(first) + " (expected " +
+              std::to_string(expected) + ") ";
+      all = all && first == expected;
+    }
+    return all;
+  });
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_TRUE(placed) << seen;
+}
 
 TEST_F(MainWindow, DestinationsThatNeedAMissingPieceFallBackToPng) {
   struct Row {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -399,6 +401,60 @@ TEST_F(RecordingStandIn, TheLimitEndsTheRecordingWithoutATrigger) {
       },
       20s))
       << encoder.commandLines();
+}
+
+// The recording card's badge: its two texts stand on the red circle itself, and around the
+// circle the panel is white, also where the texts' boxes reach past it.
+TEST_F(RecordingStandIn, TheBadgeShowsItsTextsOnTheCircleAndWhiteAroundIt) {
+  Quorvel q;
+  HWND time = startRecording(q);
+  ASSERT_TRUE(time);
+  ASSERT_TRUE(waitFor([&] { return windowText(time) == L"00:00:01"; }, 20s));
+  HWND title = childWithText(q.hwnd(), L"녹화중");
+  ASSERT_TRUE(title);
+  HWND circle = nullptr;
+  for (HWND shape : childrenOfClass(q.hwnd(), L"QuorvelShape"))
+    if (::IsWindowVisible(shape)) circle = shape;
+  ASSERT_TRUE(circle) << "the badge shows";
+  // Nothing of the test's covers the main window.
+  ::SetWindowPos(q.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RECT c;
+  ::GetWindowRect(circle, &c);
+  // A circle of the shape's smaller side, centred in it.
+  const double radius = std::min(c.right - c.left, c.bottom - c.top) / 2.0;
+  const double cx = (c.left + c.right) / 2.0, cy = (c.top + c.bottom) / 2.0;
+  const auto distance = [&](int x, int y) { return std::hypot(x + 0.5 - cx, y + 0.5 - cy); };
+  std::string mismatch;
+  const auto badgeLooksRight = [&] {
+    for (HWND label : {title, time}) {
+      RECT r;
+      ::GetWindowRect(label, &r);
+      const Image shot = grabScreen(r);
+      bool yellow = false;
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+          const uint32_t p = shot.pixel(x, y);
+          const double d = distance(r.left + x, r.top + y);
+          char where[64];
+          std::snprintf(where, sizeof where, "(%ld, %ld) is 0x%06X", r.left + x, r.top + y, p);
+          if (d > radius + 1.5 && p != 0xFFFFFF) {
+            mismatch = std::string(where) + " outside the circle";
+            return false;
+          }
+          if (label == title && d < radius - 1.5 && p == 0xFFFFFF) {
+            mismatch = std::string(where) + " inside the circle, behind the yellow text";
+            return false;
+          }
+          yellow = yellow || p == 0xFFFF00;
+        }
+      if (label == title && !yellow) {
+        mismatch = "no yellow text";
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(waitFor(badgeLooksRight)) << mismatch;
 }
 
 TEST_F(RecordingStandIn, SoundComesFromTheFirstInputAndTheLogKeepsEachLineOnce) {

@@ -110,6 +110,40 @@ TEST_F(UpdateCheck, YesOpensTheDownloadAndClosesTheProgramNoKeepsIt) {
   })) << opener.opened();
 }
 
+// No is the default answer, with the default mark: Enter and Escape both answer it. The warning
+// icon stands on the dialog's white.
+TEST_F(UpdateCheck, EnterAndEscapeAnswerNoAndTheIconStandsOnWhite) {
+  HttpServer server(200, "{\"update\":\"http:\\/\\/127.0.0.1\\/Setup.exe\"}");
+  useServer(server);
+  for (const WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+    Quorvel q;
+    const HWND prompt = waitForPrompt(q.pid());
+    ASSERT_TRUE(prompt);
+    const HWND no = childWithText(prompt, L"No"), yes = childWithText(prompt, L"Yes");
+    ASSERT_TRUE(no && yes);
+    EXPECT_EQ(::GetWindowLongW(no, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "No shows the default mark";
+    EXPECT_EQ(::GetWindowLongW(yes, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    HWND icon = nullptr;
+    for (HWND h : childrenOfClass(prompt, L"Static"))
+      if ((::GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) icon = h;
+    ASSERT_TRUE(icon);
+    RECT r;
+    ::GetWindowRect(icon, &r);
+    // The icon's corners lie outside its triangle: they show what it stands on.
+    EXPECT_TRUE(waitFor([&] {
+      const Image shot = grabScreen(r);
+      return shot.width > 0 && shot.pixel(0, 0) == 0xFFFFFF && shot.pixel(shot.width - 1, 0) == 0xFFFFFF &&
+             shot.pixel(0, shot.height - 1) == 0xFFFFFF &&
+             shot.pixel(shot.width - 1, shot.height - 1) == 0xFFFFFF;
+    })) << "the icon stands on grey";
+    ASSERT_TRUE(waitFor([&] { return ::GetForegroundWindow() == prompt; }));
+    pressKey(key);
+    ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(prompt) || !::IsWindow(prompt); })) << key;
+    EXPECT_TRUE(q.process().running()) << key << " answers No: the program runs on";
+    EXPECT_EQ(opener.opened(), "");
+  }
+}
+
 TEST_F(UpdateCheck, AHoldNoticeTickedSendsTheFollowUpWhateverTheAnswer) {
   HttpServer server(200,
                     "{\"update\":\"https://127.0.0.1/new\",\"info\":{\"style\":\"hold\",\"text\":\"Do not "

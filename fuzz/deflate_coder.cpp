@@ -26,9 +26,10 @@ using namespace quorvel;
 
 namespace {
 
-// Bytes of the buffer, at most: enough for a stored block longer than its 65,535 bytes can say, and
-// for all four pieces to refer back a whole window.
-constexpr std::size_t kMost = 72 * 1024;
+// Bytes of the buffer, at most: now and then enough for a stored block longer than its 65,535
+// bytes can say and for all four pieces to refer back a whole window; mostly less, where the
+// edges are found as well at a third of the cost.
+constexpr std::size_t kMost = 72 * 1024, kMostUsually = 24 * 1024;
 constexpr std::size_t kWindow = 32768;
 
 // Reads the program from the front of the input.
@@ -53,9 +54,11 @@ class Program {
   std::size_t n_, at_ = 0;
 };
 
-std::vector<uint8_t> makeBuffer(Program program) {
-  std::vector<uint8_t> out;
-  while (!program.done() && out.size() < kMost) {
+// Makes the buffer in `out`, which keeps its room from one input to the next (fresh memory for every
+// input would cost more than the coding).
+void makeBuffer(Program program, std::size_t most, std::vector<uint8_t>& out) {
+  out.clear();
+  while (!program.done() && out.size() < most) {
     const uint8_t op = program.byte();
     const std::size_t arg = op >> 3;
     switch (op & 7) {
@@ -87,18 +90,22 @@ std::vector<uint8_t> makeBuffer(Program program) {
       }
       case 4: {  // noise, which nothing compresses
         uint32_t state = uint32_t(program.word()) << 8 | op | 1;
-        for (std::size_t k = 0, n = (arg + 1) * 512 + program.byte(); k < n; ++k) {
+        const std::size_t n = (arg + 1) * 512 + program.byte(), at = out.size();
+        out.resize(at + n);
+        for (uint8_t* p = out.data() + at; p != out.data() + at + n; ++p) {
           state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-          out.push_back(uint8_t(state >> 11));
+          *p = uint8_t(state >> 11);
         }
         break;
       }
       case 6: {  // small residuals around zero, as in a filtered photo
         uint32_t state = uint32_t(program.word()) << 8 | op | 1;
         const int spread = 1 + program.byte() % 16;
-        for (std::size_t k = 0, n = (arg + 1) * 256; k < n; ++k) {
+        const std::size_t n = (arg + 1) * 256, at = out.size();
+        out.resize(at + n);
+        for (uint8_t* p = out.data() + at; p != out.data() + at + n; ++p) {
           state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-          out.push_back(uint8_t(int(state % uint32_t(2 * spread + 1)) - spread));
+          *p = uint8_t(int(state % uint32_t(2 * spread + 1)) - spread);
         }
         break;
       }
@@ -110,8 +117,7 @@ std::vector<uint8_t> makeBuffer(Program program) {
       }
     }
   }
-  if (out.size() > kMost) out.resize(kMost);
-  return out;
+  if (out.size() > most) out.resize(most);
 }
 
 std::size_t scaled(std::size_t total, uint16_t fraction) {
@@ -145,7 +151,8 @@ void checkInflates(const uint8_t* deflated, std::size_t size, const uint8_t* dic
   z_stream z{};
   FUZZ_CHECK(inflateInit2(&z, -15) == Z_OK);
   if (dictionaryLen > 0) FUZZ_CHECK(inflateSetDictionary(&z, dictionary, uInt(dictionaryLen)) == Z_OK);
-  std::vector<uint8_t> out(len + 1);  // one byte more than expected, to see any excess
+  static std::vector<uint8_t> out;  // keeps its room, as the buffer does
+  out.resize(len + 1);              // one byte more than expected, to see any excess
   z.next_in = const_cast<Bytef*>(deflated);
   z.avail_in = uInt(size);
   z.next_out = out.data();
@@ -180,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     dictionaryKind[k] = data.ConsumeIntegralInRange<uint8_t>(0, 3);
     dictionaryPart[k] = data.ConsumeIntegral<uint16_t>();
   }
-  const std::vector<uint8_t> buffer = makeBuffer(Program(bytes, data.remaining_bytes()));
+  const bool large = data.ConsumeIntegralInRange<int>(0, 7) == 0;
+  static std::vector<uint8_t> buffer;
+  makeBuffer(Program(bytes, data.remaining_bytes()), large ? kMost : kMostUsually, buffer);
 
   // The pieces: [from[k], from[k + 1]); the first may start after bytes it can refer back to.
   std::size_t from[5];
@@ -193,7 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
   // take to code; and over a long run its positions pass 32 bits again and again, where it starts
   // its table afresh.) A finding that its input alone does not bring back came from what it kept.
   static png_deflate::Coder coder;
-  std::vector<uint8_t> joined;
+  static std::vector<uint8_t> joined;
+  joined.clear();
   int recoded = 0;
   for (int k = 0; k < pieces; ++k) {
     const std::size_t len = from[k + 1] - from[k], before = from[k];

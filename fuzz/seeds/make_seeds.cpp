@@ -73,6 +73,7 @@ std::vector<uint8_t> coderInput(const std::vector<uint8_t>& bytes, int depth) {
   s.add(1, 1);                                           // the first starts at the beginning
   s.add(0x8000, 2);                                      // the second at the middle
   for (int k = 0; k < 2; ++k) s.add(0, 1), s.add(0, 2);  // all the bytes before as the dictionary
+  s.add(1, 1);                                           // not one of the large buffers
   s.appendTo(input);
   return input;
 }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/png_bands.h"
 #include "output/png_deflate.h"
 #include "output/png_rows.h"
 #include "support/error.h"
@@ -63,18 +64,6 @@ constexpr std::size_t kMinBandBytes = 64 * 1024;  // and at least, but for the l
 constexpr uint32_t kMaxChunk = 0x7FFFFFFF;        // PNG chunk length limit
 
 using namespace png_rows;
-
-// Filters one row into out[0] (the filter type) and out[1..n] with the predictor whose residuals
-// are smallest by their capped sizes.
-void filterRow(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint8_t* out) {
-  uint32_t cost[5];
-  filterCosts(prev, cur, n, cost);
-  Filter best = kNone;
-  for (int f = kSub; f <= kPaeth; ++f)
-    if (cost[f] < cost[best]) best = Filter(f);
-  out[0] = best;
-  applyFilter(best, prev, cur, n, out + 1);
-}
 
 // ---- checksums --------------------------------------------------------------------------
 
@@ -181,15 +170,13 @@ class Deflater {
   std::size_t capacity_ = 0;
 };
 
-// What a thread keeps between bands: two rows of RGB, the band, and our coder.
+// What a thread keeps between bands: the band, its forms, and our coder.
 struct Scratch {
-  std::vector<uint8_t> rgb;
-  // The band, in one form at a time: it is turned from one into the next in place, as the forms
-  // differ only in some rows, and a buffer for each would be as much fresh memory again. It starts
-  // kWindow bytes in, where the end of the band before goes once it is known, so that either
-  // coder finds its dictionary just before the band.
+  // The band, in one form at a time (see png_bands.h). It starts kWindow bytes in, where the end
+  // of the band before goes once it is known, so that either coder finds its dictionary just
+  // before the band.
   ByteBuffer band;
-  std::vector<bool> runRows;  // of the band: mostly runs of one colour
+  png_bands::BandForms forms;
   png_deflate::Coder coder;
 };
 
@@ -229,42 +216,17 @@ std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder
 // of the band are compressed both ways, a flat band unfiltered, any other as above against every
 // row filtered, and the smaller wins.
 void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater& deflater) {
-  const std::size_t width = std::size_t(image.width), n = width * 3, rowBytes = n + 1;
+  const std::size_t rowBytes = png_bands::rowBytes(image.width);
   const int rows = band.y1 - band.y0;
   band.filteredBytes = std::size_t(rows) * rowBytes;
   // The band is written in full before it is read.
   if (scratch.band.size() < kWindow + band.filteredBytes) scratch.band.resize(kWindow + band.filteredBytes);
   uint8_t* const data = scratch.band.data() + kWindow;
-  scratch.rgb.assign(2 * (n + kSlack), 0);  // two rows, each with the slack toRgb needs
-  scratch.runRows.assign(std::size_t(rows), false);
-  uint8_t* prev = scratch.rgb.data();
-  uint8_t* cur = scratch.rgb.data() + n + kSlack;
-  const auto rgbRow = [&](int y, uint8_t* out) {  // toRgb's slack must not run into the next row
-    toRgb(image.row(y), width, cur);
-    std::memcpy(out, cur, n);
-  };
 
   // The mixed form first, with the counts that judge the band.
-  uint8_t* const mixed = data;
-  if (band.y0 > 0) toRgb(image.row(band.y0 - 1), width, prev);
-  std::size_t runs = 0;  // bytes of pixels that repeat their left neighbour
-  std::size_t flat = 0;  // bytes of runs in rows of runs, and of zero residuals in the others
-  for (int y = band.y0; y < band.y1; ++y) {
-    uint8_t* out = mixed + std::size_t(y - band.y0) * rowBytes;
-    toRgb(image.row(y), width, cur);
-    const std::size_t rowRuns = 3 * runPixels(image.row(y), width);
-    runs += rowRuns;
-    if (rowRuns * 10 >= n * 9) {
-      scratch.runRows[std::size_t(y - band.y0)] = true;
-      out[0] = kNone;
-      std::memcpy(out + 1, cur, n);
-      flat += rowRuns;
-    } else {
-      filterRow(prev, cur, n, out);
-      flat += countZeros(out + 1, n);
-    }
-    std::swap(prev, cur);
-  }
+  png_bands::BandForms& forms = scratch.forms;
+  forms.writeMixed(image, band.y0, band.y1, data);
+  const std::size_t runs = forms.runBytes(), flat = forms.flatBytes();
 
   // The samples: whole rows, spread evenly over the band, each primed with the bytes above it;
   // a band too short to sample is tried whole.
@@ -287,12 +249,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const std::size_t bytes = band.filteredBytes;
   if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered, the plain form
     band.coding = PngBandCoding::kPlain;
-    for (int y = band.y0; y < band.y1; ++y) {
-      uint8_t* out = data + std::size_t(y - band.y0) * rowBytes;
-      if (out[0] == kNone) continue;
-      out[0] = kNone;
-      rgbRow(y, out + 1);
-    }
+    forms.toPlain();
     if (flat * 100 >= bytes * 99)
       band.setting = kEveryPosition;
     else if (runs * 100 >= bytes * 90)
@@ -305,35 +262,13 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     band.coding = PngBandCoding::kMixed;
     band.setting = flat * 100 >= bytes * 85 ? Setting{5, 4, 32, 64, 32} : kEveryPosition;
     const std::size_t mixedSize = trial(false, SIZE_MAX);
-    // The filtered form: the rows of runs filtered too, by the pixel to the left, which predicts
-    // runs exactly, or by the one above where the row repeats the row above. From the bottom up,
-    // so that the row above a row of runs is still unfiltered when it is needed.
-    uint8_t* const rowCopy = cur;
-    for (int y = band.y1 - 1; y >= band.y0; --y) {
-      if (!scratch.runRows[std::size_t(y - band.y0)]) continue;
-      uint8_t* out = data + std::size_t(y - band.y0) * rowBytes;
-      std::memcpy(rowCopy, out + 1, n);
-      if (y > band.y0 && scratch.runRows[std::size_t(y - 1 - band.y0)]) {
-        std::memcpy(prev, out + 1 - rowBytes, n);  // the row above, unfiltered in the mixed form
-      } else if (y > 0) {
-        toRgb(image.row(y - 1), width, prev);
-      } else {
-        std::memset(prev, 0, n);
-      }
-      out[0] = std::memcmp(prev, rowCopy, n) == 0 ? kUp : kSub;
-      applyFilter(Filter(out[0]), prev, rowCopy, n, out + 1);
-    }
+    forms.toFiltered();
     if (trial(true, mixedSize) < mixedSize) {
       band.coding = PngBandCoding::kFiltered;
       band.ownCoder = true;
       if (double(repeats) >= kRepeatsWorthSearching * double(sampled)) band.depth = kDeepSearch;
-    } else {  // back to the mixed form
-      for (int y = band.y0; y < band.y1; ++y) {
-        if (!scratch.runRows[std::size_t(y - band.y0)]) continue;
-        uint8_t* out = data + std::size_t(y - band.y0) * rowBytes;
-        out[0] = kNone;
-        rgbRow(y, out + 1);
-      }
+    } else {
+      forms.toMixed();
     }
   }
   band.adler = png_rows::adler32(1, data, bytes);

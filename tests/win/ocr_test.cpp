@@ -413,6 +413,7 @@ TEST_F(TextRecognition, EveryCaptureStaysWithinTheEnginesMaxImageDimension) {
       }
     }
     q.reset();
+    engine.reset();
   }
 }
 

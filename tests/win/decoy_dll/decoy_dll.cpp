@@ -18,7 +18,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" __declspec(dllexport) BOOL WINAPI MiniDumpWriteDump(HANDLE, DWORD, HANDLE, int, void*, void*, void*) {
+extern "C" __declspec(dllexport) BOOL WINAPI
+    MiniDumpWriteDump(HANDLE, DWORD, HANDLE, int, void*, void*, void*) {
   ::SetLastError(ERROR_NOT_SUPPORTED);
   return FALSE;
 }

@@ -52,8 +52,9 @@ TEST(OcrPictureSize, AnySizeStaysWithinTheLimitAndKeepsItsShape) {
         ASSERT_LE(s.height, height * 3);
         const double scaleX = double(s.width) / width, scaleY = double(s.height) / height;
         const int longer = std::max(width, height), shorter = std::min(width, height);
-        if (std::min(s.width, s.height) > 1)
+        if (std::min(s.width, s.height) > 1) {
           ASSERT_NEAR(scaleX, scaleY, 0.5 / shorter + 1e-9) << width << "x" << height << " at " << limit;
+        }
         // The longer side uses the room there is.
         ASSERT_EQ(std::max(s.width, s.height), std::min<long long>(limit, longer * 3LL));
       }

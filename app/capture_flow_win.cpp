@@ -11,6 +11,7 @@
 #include "app/frm_quorvel_win.h"
 #include "capture/frm_drag_win.h"
 #include "output/fant_scale_win.h"
+#include "output/ocr_picture_size.h"
 #include "output/progress_form_win.h"
 #include "output/save_win.h"
 #include "output/txt_file_win.h"
@@ -315,8 +316,10 @@ void TFrmQuorvel::BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap) {
   const int index = ChkOCR_lang->itemIndex();
   if (index < 0 || index >= static_cast<int>(Languages.size()))
     throw Error("No recognition language is chosen");
-  // The engine reads small print better from a larger picture.
-  *bitmap = enlargeFant(*bitmap, 3);
+  // The engine reads small print better from a larger picture, but refuses one wider or taller
+  // than its limit: three times where that fits, as large as fits otherwise.
+  const OcrPictureSize size = ocrPictureSize(bitmap->width(), bitmap->height(), RtOcr->MaxImageDimension());
+  *bitmap = scaleFant(*bitmap, size.width, size.height);
   RtOcr->Picture(*bitmap);
   RtOcr->Recognize(Languages[static_cast<std::size_t>(index)]);
   bitmap.reset();

@@ -4,20 +4,21 @@
 
 #include "support/find_handle_win.h"
 #include "support/handles_win.h"
+#include "support/long_path.h"
 
 namespace quorvel {
 
 bool WinFileProbe::exists(const std::u16string& path) {
-  return ::GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return calls_.getFileAttributes(toWide(longPathForm(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<DirEntry> WinFileProbe::list(const std::u16string& folder) {
   std::vector<DirEntry> entries;
   WIN32_FIND_DATAW fd;
-  const std::wstring pattern = toWide(joinPath(folder, u"*.*"));
+  const std::wstring pattern = toWide(longPathForm(joinPath(folder, u"*.*")));
   // Closed on every way out, the out-of-memory of a long listing included.
-  const UniqueFind search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                             nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  const UniqueFind search(calls_.findFirstFileEx(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                                 nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!search) return entries;
   do {
     entries.push_back({fromWide(fd.cFileName), fd.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY});

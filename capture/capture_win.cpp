@@ -10,6 +10,7 @@
 #include <string>
 
 #include "capture/automation_win.h"
+#include "capture/pointer.h"
 #include "capture/web_browser_win.h"
 #include "support/blit_win.h"
 #include "support/error.h"
@@ -181,6 +182,10 @@ void TCapture::DrawMouse(HDC canvas, int left, int top) {
   CURSORINFO ci{};
   ci.cbSize = sizeof(ci);
   if (!::GetCursorInfo(&ci) || !ci.hCursor) return;
+  // A hidden pointer, or one the system does not draw during touch or pen input, is not on the
+  // screen: it is not in the picture either.
+  static_assert(kPointerShowing == CURSOR_SHOWING && kPointerSuppressed == CURSOR_SUPPRESSED);
+  if (!pointerShows(ci.flags)) return;
   int x = ci.ptScreenPos.x - left;
   int y = ci.ptScreenPos.y - top;
   ICONINFO ii{};

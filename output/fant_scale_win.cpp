@@ -4,6 +4,8 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <string>
+
 #include "support/com_scope_win.h"
 #include "support/error.h"
 #include "support/system_error_win.h"
@@ -20,12 +22,11 @@ void check(HRESULT hr) {
 
 }  // namespace
 
-ui::Bitmap enlargeFant(const ui::Bitmap& bitmap, int factor) {
+ui::Bitmap scaleFant(const ui::Bitmap& bitmap, int width, int height) {
   const ImageView in = bitmap.view();
-  if (in.width <= 0 || in.height <= 0) throw Error("There is no picture to enlarge");
-  const long long width = static_cast<long long>(in.width) * factor,
-                  height = static_cast<long long>(in.height) * factor;
-  if (width > 0x7FFF || height > 0x7FFF) throw Error("The picture is too large to enlarge");
+  if (in.width <= 0 || in.height <= 0) throw Error("There is no picture to scale");
+  if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF)
+    throw Error("The picture cannot be scaled to " + std::to_string(width) + "x" + std::to_string(height));
   const ComScope com;
   ComPtr<IWICImagingFactory> factory;
   check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)));
@@ -37,7 +38,7 @@ ui::Bitmap enlargeFant(const ui::Bitmap& bitmap, int factor) {
   ComPtr<IWICBitmapScaler> scaler;
   check(factory->CreateBitmapScaler(&scaler));
   check(scaler->Initialize(source.Get(), UINT(width), UINT(height), WICBitmapInterpolationModeFant));
-  ui::Bitmap out(static_cast<int>(width), static_cast<int>(height));
+  ui::Bitmap out(width, height);
   const WritableImageView pixels = out.pixels();
   check(scaler->CopyPixels(nullptr, UINT(pixels.stride), UINT(pixels.stride) * UINT(pixels.height),
                            pixels.bgra));

@@ -3,8 +3,8 @@
 
 namespace quorvel {
 
-// The bitmap enlarged `factor` times in each direction by the imaging component's scaler in its
-// Fant mode. Raises quorvel::Error with the system's text.
-ui::Bitmap enlargeFant(const ui::Bitmap& bitmap, int factor);
+// The bitmap scaled to `width` x `height` (larger or smaller) by the imaging component's scaler in
+// its Fant mode. Raises quorvel::Error with the system's text.
+ui::Bitmap scaleFant(const ui::Bitmap& bitmap, int width, int height);
 
 }  // namespace quorvel

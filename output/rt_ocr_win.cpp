@@ -230,9 +230,21 @@ TRtOcr::~TRtOcr() {
   }
 }
 
-std::vector<TLanguage> TRtOcr::GetAvailableLanguages() {
+void TRtOcr::activate() {
   if (!engine_->statics)
     engine_->statics = activationFactory<IOcrEngineStatics>(L"Windows.Media.Ocr.OcrEngine");
+}
+
+std::uint32_t TRtOcr::MaxImageDimension() {
+  activate();
+  UINT32 limit = 0;
+  check(engine_->statics->get_MaxImageDimension(&limit));
+  if (limit == 0) throw Error("The OCR engine does not tell the largest picture it takes");
+  return limit;
+}
+
+std::vector<TLanguage> TRtOcr::GetAvailableLanguages() {
+  activate();
   ComPtr<IVectorView<ILanguage>> view;
   check(engine_->statics->get_AvailableRecognizerLanguages(view.GetAddressOf()));
   UINT32 count = 0;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ class TRtOcr {
   // The engine's recognition languages, in its order. Raises quorvel::Error where the system has
   // no OCR engine.
   std::vector<TLanguage> GetAvailableLanguages();
+  // The largest width and height of a picture the engine accepts; it refuses a larger one. Raises
+  // quorvel::Error where the system has no OCR engine or the engine does not tell.
+  std::uint32_t MaxImageDimension();
   // The picture to recognise: a copy of the bitmap's pixels, taken now.
   void Picture(const ui::Bitmap& bitmap);
   // Starts recognising the picture in `language`, one of GetAvailableLanguages' entries, and
@@ -60,6 +64,8 @@ class TRtOcr {
  private:
   struct State;
   struct Engine;
+  // The engine's statics, activated on first use.
+  void activate();
   // A recognition's end, on the user-interface thread; ends of older recognitions are dropped.
   void finish(unsigned generation, const TOcrResult& result);
   std::shared_ptr<State> state_;

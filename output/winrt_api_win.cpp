@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 #include "support/system_error_win.h"
+#include "support/system_library_win.h"
 
 namespace quorvel {
 
@@ -16,7 +17,7 @@ Fn entry(HMODULE module, const char* name) {
 
 WinRtApi::WinRtApi() {
   // Part of the system for the whole run once loaded: never freed.
-  HMODULE combase = ::LoadLibraryExW(L"combase.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE combase = loadSystemLibrary(L"combase.dll");
   getActivationFactory_ = entry<GetActivationFactory>(combase, "RoGetActivationFactory");
   createString_ = entry<CreateString>(combase, "WindowsCreateString");
   deleteString_ = entry<DeleteString>(combase, "WindowsDeleteString");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "support/system_library_win.h"
 #include "support/unique_handle_win.h"
 
 namespace quorvel {
@@ -27,7 +28,7 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* info) noexcept {
                 t.wMinute, t.wSecond, ::GetCurrentProcessId());
   const std::wstring path = folder + name;
   bool written = false;
-  if (HMODULE dbghelp = ::LoadLibraryW(L"dbghelp.dll")) {
+  if (HMODULE dbghelp = loadSystemLibrary(L"dbghelp.dll")) {
     auto write = reinterpret_cast<MiniDumpWriteDumpFn>(
         reinterpret_cast<void*>(::GetProcAddress(dbghelp, "MiniDumpWriteDump")));
     UniqueFile file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

@@ -357,21 +357,39 @@ TEST_F(Grabber, CursorIsDrawnWithItsHotspotOnThePointedPixel) {
     const char* name;
     RECT r;
     bool show;
+    bool hidden;  // the program under the pointer hides it
   } rows[] = {
-      {"the whole window", kWindow, true},
-      {"a rectangle that cuts through the cursor", {p.x - 2, p.y - 3, p.x + 60, p.y + 50}, true},
-      {"a rectangle away from the cursor", {120, 140, 200, 180}, true},
-      {"the whole window, cursor off", kWindow, false},
+      {"the whole window", kWindow, true, false},
+      {"a rectangle that cuts through the cursor", {p.x - 2, p.y - 3, p.x + 60, p.y + 50}, true, false},
+      {"a rectangle away from the cursor", {120, 140, 200, 180}, true, false},
+      {"the whole window, cursor off", kWindow, false, false},
+      {"the whole window, the pointer hidden: nothing to draw", kWindow, true, true},
   };
   TCapture capture;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + str(row.r));
     capture.SetShowCursor(row.show);
+    struct Hide {
+      bool on;
+      explicit Hide(bool hide) : on(hide) {
+        if (on) ::ShowCursor(FALSE);
+      }
+      ~Hide() {
+        if (on) ::ShowCursor(TRUE);
+      }
+    } hide(row.hidden);
+    if (row.hidden) {
+      ASSERT_TRUE(waitFor([&] {
+        auto info = quorvel::sizedStruct<CURSORINFO>();
+        return ::GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING) == 0;
+      })) << "the system never reported the pointer hidden";
+    }
+    const bool drawn = row.show && !row.hidden;
     Bitmap bitmap;
     capture.Capture(bitmap, row.r);
     const auto view = bitmap.view();
     const int ox = row.r.left, oy = row.r.top;
-    if (row.show && ::PtInRect(&row.r, p)) {
+    if (drawn && ::PtInRect(&row.r, p)) {
       EXPECT_EQ(hex(pixel(view, p.x - ox, p.y - oy)), hex(0x00FFFF)) << "the hotspot is not on the pointer";
       if (::PtInRect(&row.r, POINT{image.left - 1, image.top - 1})) {
         EXPECT_EQ(hex(pixel(view, image.left - ox, image.top - oy)), hex(0xFFFF00))
@@ -382,7 +400,7 @@ TEST_F(Grabber, CursorIsDrawnWithItsHotspotOnThePointedPixel) {
     }
     EXPECT_EQ(firstMismatch(view, view.width, view.height,
                             [&](int x, int y) {
-                              return row.show ? withCursor(ox + x, oy + y) : patternAt(ox + x, oy + y);
+                              return drawn ? withCursor(ox + x, oy + y) : patternAt(ox + x, oy + y);
                             }),
               "");
   }

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "fake_ocr/fake_ocr.h"
 #include "harness_win.h"
 #include "output/fant_scale_win.h"
+#include "output/ocr_picture_size.h"
 #include "output/txt_file_win.h"
 #include "support/gdi_owners_win.h"
+#include "support/error.h"
 #include "support/handles_win.h"
+#include "ui/dpi.h"
 
 namespace qvtest {
 namespace {
@@ -53,7 +58,7 @@ TEST(TxtFile, LinesEndInCrLfAndNoLinesGiveAnEmptyFile) {
   EXPECT_EQ(data.nFileSizeLow, 0u);
 }
 
-TEST(FantScale, ThreeTimesEachWayAndFlatStaysFlat) {
+TEST(FantScale, AnySizeLargerOrSmallerAndFlatStaysFlat) {
   quorvel::ui::Bitmap bitmap(5, 4);
   const quorvel::WritableImageView px = bitmap.pixels();
   for (int y = 0; y < 4; ++y)
@@ -61,22 +66,28 @@ TEST(FantScale, ThreeTimesEachWayAndFlatStaysFlat) {
       uint8_t* p = px.row(y) + x * 4;
       p[0] = 0x30, p[1] = 0x60, p[2] = 0x90, p[3] = 0;
     }
-  const quorvel::ui::Bitmap big = quorvel::enlargeFant(bitmap, 3);
-  ASSERT_EQ(big.width(), 15);
-  ASSERT_EQ(big.height(), 12);
-  const quorvel::ImageView v = big.view();
-  for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 15; ++x) {
-      const uint8_t* p = v.row(y) + x * 4;
-      ASSERT_EQ((p[2] << 16 | p[1] << 8 | p[0]), 0x906030) << x << "," << y;
-    }
+  const struct { int width, height; } rows[] = {{15, 12}, {7, 6}, {2, 1}, {5, 4}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
+    const quorvel::ui::Bitmap scaled = quorvel::scaleFant(bitmap, r.width, r.height);
+    ASSERT_EQ(scaled.width(), r.width);
+    ASSERT_EQ(scaled.height(), r.height);
+    const quorvel::ImageView v = scaled.view();
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        const uint8_t* p = v.row(y) + x * 4;
+        ASSERT_EQ((p[2] << 16 | p[1] << 8 | p[0]), 0x906030) << x << "," << y;
+      }
+  }
+  EXPECT_THROW(quorvel::scaleFant(bitmap, 0, 4), quorvel::Error);
 }
 
 // Registers the stand-in engine under the engine's and the software bitmap's class names for
 // the length of a test, and sets what it is to do for the programs the test starts.
 class StandInEngine {
  public:
-  explicit StandInEngine(const std::wstring& mode, const std::wstring& logPath) {
+  // `maxDimension` 0: the engine's own limit, as the system's engine reports it.
+  StandInEngine(const std::wstring& mode, const std::wstring& logPath, unsigned maxDimension = 0) {
     const std::wstring dll = testFolder() + L"\\fake_ocr\\fake_ocr.dll";
     for (const wchar_t* name : kClasses) {
       HKEY key = nullptr;
@@ -89,6 +100,8 @@ class StandInEngine {
     }
     ::SetEnvironmentVariableW(kFakeOcrModeVariable, mode.c_str());
     ::SetEnvironmentVariableW(kFakeOcrLogVariable, logPath.c_str());
+    ::SetEnvironmentVariableW(kFakeOcrMaxDimensionVariable,
+                              maxDimension ? std::to_wstring(maxDimension).c_str() : nullptr);
   }
   ~StandInEngine() { unregister(); }
   static void unregister() {
@@ -96,6 +109,7 @@ class StandInEngine {
       ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kRoot + std::wstring(name)).c_str());
     ::SetEnvironmentVariableW(kFakeOcrModeVariable, nullptr);
     ::SetEnvironmentVariableW(kFakeOcrLogVariable, nullptr);
+    ::SetEnvironmentVariableW(kFakeOcrMaxDimensionVariable, nullptr);
   }
 
  private:
@@ -214,8 +228,8 @@ class TextRecognition : public ::testing::Test {
     StandInEngine::unregister();
   }
   // Starts the program with the text destination and the stand-in in `mode`.
-  void start(const std::wstring& mode, DWORD language = 0) {
-    engine = std::make_unique<StandInEngine>(mode, log);
+  void start(const std::wstring& mode, DWORD language = 0, unsigned maxDimension = 0) {
+    engine = std::make_unique<StandInEngine>(mode, log, maxDimension);
     setSetting(L"saveto", 6);
     setSetting(L"language_ocr", language);
     q = std::make_unique<Quorvel>();
@@ -253,7 +267,8 @@ TEST_F(TextRecognition, TheEnginesLanguagesFillThePickerAndTheStoredOneIsSelecte
 }
 
 TEST_F(TextRecognition, BandsReachTheEngineThreeTimesLargerAndItsLinesAreWrittenInOrder) {
-  start(L"");
+  // An engine with room for three times the monitor.
+  start(L"", 0, 10000);
   const std::vector<BandWindow::Band> bands = {
       {0xff0000, 100}, {0x00ff00, 60}, {0x0000ff, 200}, {0x808080, 0}};
   BandWindow window(monitor, bands);
@@ -285,6 +300,121 @@ TEST_F(TextRecognition, BandsReachTheEngineThreeTimesLargerAndItsLinesAreWritten
     return ::GetFileAttributesW((folder.path() + L"\\Q-002.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
   }));
   EXPECT_EQ(countStarting(logLines(log), "recognize "), 2);
+}
+
+// The lines of the text file, without their CR LF.
+std::vector<std::string> textLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) break;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The engine refuses a picture wider or taller than its limit (the system's says 2600), so every
+// capture reaches it within that limit: three times larger where that fits, as large as fits
+// otherwise, smaller when the capture itself is larger than the limit. The monitor here is smaller
+// than most, so a smaller limit stands in for a larger screen.
+TEST_F(TextRecognition, EveryCaptureStaysWithinTheEnginesMaxImageDimension) {
+  constexpr int kAreaMode = 1;
+  struct Row {
+    const char* name;
+    bool area;          // the area frame's interior, else the monitor
+    int width, height;  // the interior's size
+    unsigned limit;     // 0: the engine's own
+    std::vector<BandWindow::Band> bands;
+  } rows[] = {
+      {"a small area: three times", true, 300, 120, 0, {{0xff0000, 40}, {0x00ff00, 40}, {0x0000ff, 0}}},
+      {"a long thin strip: as wide as fits",
+       true,
+       1200,
+       30,
+       0,
+       {{0xff0000, 10}, {0x00ff00, 10}, {0x0000ff, 0}}},
+      {"the monitor: less than three times",
+       false,
+       0,
+       0,
+       0,
+       {{0xff0000, 100}, {0x00ff00, 60}, {0x0000ff, 200}, {0x808080, 0}}},
+      {"a monitor larger than the limit: smaller",
+       false,
+       0,
+       0,
+       1000,
+       {{0xff0000, 100}, {0x00ff00, 60}, {0x0000ff, 200}, {0x808080, 0}}},
+  };
+  int files = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.area) {
+      setSetting(L"area", kAreaMode);
+      setSetting(L"left", 20);  // the widest frame stays on the monitor
+      setSetting(L"top", 150);
+      setSetting(L"width", DWORD(row.width));
+      setSetting(L"height", DWORD(row.height));
+    } else {
+      setSetting(L"area", 0);
+    }
+    ::DeleteFileW(log.c_str());
+    start(L"", 0, row.limit);
+    RECT shot = monitor;
+    if (row.area) {
+      // The interior: inside the 6-pixel ring, below the header.
+      HWND frame = nullptr;
+      ASSERT_TRUE(waitFor([&] { return (frame = visibleWindowOfClass(q->pid(), L"TFrmArea")) != nullptr; }));
+      RECT r{};
+      ASSERT_TRUE(waitFor([&] {
+        ::GetWindowRect(frame, &r);
+        return r.right - r.left == row.width + 12;
+      }));
+      shot = {r.left + 6, r.bottom - 6 - row.height, r.right - 6, r.bottom - 6};
+    }
+    const int width = shot.right - shot.left, height = shot.bottom - shot.top;
+    const unsigned limit = row.limit ? row.limit : kFakeOcrDefaultMaxDimension;
+    const quorvel::OcrPictureSize size = quorvel::ocrPictureSize(width, height, limit);
+    {
+      BandWindow window(shot, row.bands);
+      ASSERT_TRUE(window.waitShown());
+      capture();
+      const std::wstring file = folder.path() + L"\\Q-00" + std::to_wstring(++files) + L".txt";
+      ASSERT_TRUE(waitFor([&] { return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }))
+          << quorvel::wideToUtf8(takeMessageBox(q->pid(), IDOK, 1s));
+      const std::vector<std::string> engineLog = logLines(log);
+      // The engine got one picture, within its limit, and using the room it had.
+      EXPECT_EQ(countStarting(engineLog, "refuse "), 0);
+      ASSERT_EQ(countStarting(engineLog, "recognize "), 1);
+      EXPECT_EQ(countStarting(engineLog, "recognize " + std::to_string(size.width) + "x" +
+                                             std::to_string(size.height) + " "),
+                1)
+          << engineLog.back();
+      EXPECT_LE(unsigned(size.width), limit);
+      EXPECT_LE(unsigned(size.height), limit);
+      EXPECT_EQ(unsigned(std::max(size.width, size.height)),
+                std::min(limit, unsigned(std::max(width, height)) * 3));
+      // Its lines, in order: one per band, as wide as the picture and as tall as the band scaled.
+      std::vector<std::string> lines;
+      ASSERT_TRUE(waitFor([&] { return (lines = textLines(fileBytes(file))).size() == row.bands.size(); }))
+          << fileBytes(file);
+      const double scale = double(size.height) / height;
+      int top = 0;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const BandWindow::Band& band = row.bands[i];
+        const int bandHeight = i + 1 == row.bands.size() ? height - top : band.height;
+        top += bandHeight;
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%06x", unsigned(band.colour));
+        const std::string prefix = std::string(colour) + " " + std::to_string(size.width) + "x";
+        ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i] << " is not " << prefix << "...";
+        EXPECT_NEAR(std::stod(lines[i].substr(prefix.size())), bandHeight * scale, 2.0) << lines[i];
+      }
+    }
+    q.reset();
+    engine.reset();
+  }
 }
 
 TEST_F(TextRecognition, AnEngineErrorSaysOcrFailedAndWritesNothing) {

@@ -3,7 +3,9 @@
 //            input, writes one more line without an end, exits with 7;
 //   forever  writes "ready" and waits until it is ended;
 //   parent   runs "qv_child forever" through the process runner, writes "child <pid>", and
-//            waits until it is ended (the test ends it abruptly).
+//            waits until it is ended (the test ends it abruptly);
+//   load N   loads the library N by its name alone, exits with 0 when it was found;
+//   load-system N  the same, as the program loads a library of the system.
 // Anything else, under the name ffmpeg.exe: a stand-in for the encoder. It keeps its command
 // line in "ffmpeg-args.txt" beside itself, lists one sound input when asked for devices, and
 // otherwise reports progress lines; with a time limit ("-t") it ends by itself at once, as
@@ -16,6 +18,7 @@
 
 #include "record/process_runner_win.h"
 #include "support/crash_report_win.h"
+#include "support/system_library_win.h"
 #include "ui/application_win.h"
 
 namespace {
@@ -108,6 +111,12 @@ int wmain(int argc, wchar_t** argv) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
     return 0;
+  }
+  if (mode == L"load") {  // a library by its name, found as the system's search order finds it
+    return argc > 2 && ::LoadLibraryW(argv[2]) ? 0 : 1;
+  }
+  if (mode == L"load-system") {  // the same as the program loads a library of the system
+    return argc > 2 && quorvel::loadSystemLibrary(argv[2]) ? 0 : 1;
   }
   if (mode == L"open") {  // the shell's opener of web addresses in the tests' prefix
     HANDLE f = ::CreateFileW(besideMe(L"opened.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,

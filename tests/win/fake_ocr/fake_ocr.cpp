@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -459,6 +460,29 @@ std::vector<std::wstring> recognise(const Pixels& p) {
   return lines;
 }
 
+// The largest width and height the engine takes: the system's engine says 2600 on Windows 10 and
+// 11; a test may set another.
+UINT32 maxImageDimension() {
+  const std::wstring text = environment(kFakeOcrMaxDimensionVariable);
+  const unsigned long value = text.empty() ? 0 : std::wcstoul(text.c_str(), nullptr, 10);
+  return value > 0 ? UINT32(value) : kFakeOcrDefaultMaxDimension;
+}
+
+// Fails the way the system's engine refuses a picture: an invalid argument, with its own text
+// attached to the error for whoever reads the error information.
+HRESULT originateError(HRESULT error, const wchar_t* message) {
+  using OriginateFn = BOOL(WINAPI*)(HRESULT, HSTRING);
+  if (HMODULE combase = ::GetModuleHandleW(L"combase.dll")) {
+    if (auto originate = reinterpret_cast<OriginateFn>(
+            reinterpret_cast<void*>(::GetProcAddress(combase, "RoOriginateError")))) {
+      HSTRING text = makeString(message);
+      originate(error, text);
+      ::WindowsDeleteString(text);
+    }
+  }
+  return error;
+}
+
 class Engine : public Impl<IOcrEngine> {
  public:
   explicit Engine(ComPtr<ILanguage> language) : language_(std::move(language)) {}
@@ -468,6 +492,13 @@ class Engine : public Impl<IOcrEngine> {
     // Only our own bitmaps reach us; one still locked for writing is refused, as the system does.
     const auto* ours = static_cast<SoftwareBitmap*>(bitmap);
     if (ours->pixels().locked) return E_ACCESSDENIED;
+    const UINT32 limit = maxImageDimension();
+    if (UINT32(ours->pixels().width) > limit || UINT32(ours->pixels().height) > limit) {
+      log("refuse " + std::to_string(ours->pixels().width) + "x" + std::to_string(ours->pixels().height) +
+          " limit " + std::to_string(limit));
+      *result = nullptr;
+      return originateError(E_INVALIDARG, L"Image dimensions are too large! Check MaxImageDimension");
+    }
     HSTRING tag = nullptr;
     language_->get_LanguageTag(&tag);
     UINT32 n = 0;
@@ -494,7 +525,11 @@ class EngineStatics : public Impl<IOcrEngineStatics> {
       languages_.push_back(language);
     }
   }
-  HRESULT STDMETHODCALLTYPE get_MaxImageDimension(UINT32* v) override { return *v = 10000, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_MaxImageDimension(UINT32* v) override {
+    *v = maxImageDimension();
+    log("max-image-dimension " + std::to_string(*v));
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_AvailableRecognizerLanguages(IVectorView<ILanguage>** v) override {
     *v = new VectorView<ILanguage>(languages_);
     return S_OK;

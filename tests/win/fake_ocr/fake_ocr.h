@@ -7,8 +7,14 @@
 // The test chooses its behaviour through the environment of the program it starts:
 //   QV_FAKE_OCR      "" completes from a thread of its own, "error" completes with an error,
 //                    "never" never completes
+//   QV_FAKE_OCR_MAX_DIMENSION  the largest width and height it takes (2600 without it, what the
+//                    system's engine says on Windows 10 and 11); like that engine, it refuses a
+//                    larger picture in RecognizeAsync with E_INVALIDARG and the engine's own text
 //   QV_FAKE_OCR_LOG  a file it appends what it saw to, one "key value" a line:
-//                    "recognize WIDTHxHEIGHT LANGUAGE-TAG", "invoke-thread ID", "cancel"
+//                    "recognize WIDTHxHEIGHT LANGUAGE-TAG", "refuse WIDTHxHEIGHT limit N",
+//                    "max-image-dimension N", "invoke-thread ID", "cancel"
 
 inline constexpr wchar_t kFakeOcrModeVariable[] = L"QV_FAKE_OCR";
 inline constexpr wchar_t kFakeOcrLogVariable[] = L"QV_FAKE_OCR_LOG";
+inline constexpr wchar_t kFakeOcrMaxDimensionVariable[] = L"QV_FAKE_OCR_MAX_DIMENSION";
+inline constexpr unsigned kFakeOcrDefaultMaxDimension = 2600;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "qvctl_run_win.h"
 #include "record/process_runner_win.h"
 #include "record/recorder_win.h"
 #include "support/gdi_owners_win.h"
@@ -279,6 +280,34 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
   ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
   ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(time); }, 60s));
   EXPECT_EQ(folder.files(), (std::vector<std::wstring>{L"Q-001.mp4", L"Q-002.mp4"}));
+}
+
+// A script records too: the start answers with the file being recorded, another capture meanwhile is
+// refused as busy, and the next --to mp4 stops the recording and answers once the file is complete.
+// The stored destination stays what it was.
+TEST_F(Recording, AScriptStartsAndStopsARecordingAndLearnsItsFile) {
+  Quorvel q;
+  HWND time = childWithText(q.hwnd(), L"00:00:00.00");
+  ASSERT_TRUE(time);
+  const std::string file = quorvel::wideToUtf8(folder.path() + L"\\Q-001.mp4");
+  const QvctlRun start = runQvctl(L"capture --to mp4 --mode full");
+  ASSERT_EQ(start.exitCode, 0) << start.err;
+  EXPECT_EQ(start.out, file + "\r\n");
+  ASSERT_TRUE(
+      waitFor([&] { return windowText(time) >= L"00:00:01" && windowText(time) != L"00:00:00.00"; }, 60s))
+      << quorvel::wideToUtf8(windowText(time));
+  const QvctlRun busy = runQvctl(L"capture --to png");
+  EXPECT_EQ(busy.exitCode, 1);
+  EXPECT_NE(busy.err.find("busy"), std::string::npos) << busy.err;
+  const QvctlRun stop = runQvctl(L"capture --to mp4", 90s);
+  ASSERT_EQ(stop.exitCode, 0) << stop.err;
+  EXPECT_EQ(stop.out, file + "\r\n");
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(time); })) << "the recording has ended";
+  EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.mp4"});
+  EXPECT_TRUE(probe(encoder.path, folder.path() + L"\\Q-001.mp4").clean) << "every frame decodes";
+  DWORD saveTo = 99;
+  EXPECT_FALSE(readSetting(L"saveto", saveTo) && saveTo != 0) << saveTo;
+  EXPECT_EQ(::SendMessageW(pickers(q.hwnd())[1], CB_GETCURSEL, 0, 0), 0);
 }
 
 // The area frame's recording label: the child of the frame whose text starts with "[REC] ".

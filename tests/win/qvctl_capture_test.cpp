@@ -133,6 +133,28 @@ TEST_F(QvctlCapture, TheModesThatNeedNoHandTakeTheirOwnPicture) {
   expectChoicesUnmoved();
 }
 
+TEST_F(QvctlCapture, WebPWithTheRealLibrary) {
+  const std::wstring real = testFolder() + L"\\real_webp\\libwebp.dll", beside = programPath(L"libwebp.dll");
+  if (::GetFileAttributesW(real.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no libwebp.dll in the build's real_webp folder: scripts/setup builds it";
+  ASSERT_TRUE(::CopyFileW(real.c_str(), beside.c_str(), FALSE));
+  const QvctlRun run = runQvctl(L"capture --to webp");
+  ::DeleteFileW(beside.c_str());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::wstring printed = widen(firstLine(run.out));
+  EXPECT_EQ(printed.substr(printed.size() - 5), L".webp");
+  char head[12] = {};
+  {
+    const quorvel::UniqueHandle h(
+        ::CreateFileW(printed.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    DWORD read = 0;
+    ::ReadFile(h.get(), head, sizeof head, &read, nullptr);
+    ASSERT_EQ(read, sizeof head);
+  }
+  EXPECT_EQ(std::string(head, 4), "RIFF");
+  EXPECT_EQ(std::string(head + 8, 4), "WEBP");
+}
+
 TEST_F(QvctlCapture, TheImageGoesToStandardOutput) {
   PatternWindow pattern(monitor);
   ASSERT_TRUE(pattern.waitShown());

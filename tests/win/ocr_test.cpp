@@ -11,6 +11,7 @@
 
 #include "fake_ocr/fake_ocr.h"
 #include "harness_win.h"
+#include "qvctl_run_win.h"
 #include "output/fant_scale_win.h"
 #include "output/ocr_picture_size.h"
 #include "output/txt_file_win.h"
@@ -415,6 +416,26 @@ TEST_F(TextRecognition, EveryCaptureStaysWithinTheEnginesMaxImageDimension) {
     q.reset();
     engine.reset();
   }
+}
+
+// A script asks for text while the window keeps its own destination: the answer is the text file
+// it named, and it comes once the engine has answered and the file is written.
+TEST_F(TextRecognition, AScriptAsksForTextIntoAFileOfItsOwn) {
+  engine = std::make_unique<StandInEngine>(L"", log, 10000);
+  setSetting(L"saveto", 0);
+  q = std::make_unique<Quorvel>();
+  const std::vector<BandWindow::Band> bands = {{0xff0000, 100}, {0x808080, 0}};
+  BandWindow window(monitor, bands);
+  ASSERT_TRUE(window.waitShown());
+  const std::wstring file = scratch.path() + L"\\text.txt";
+  const QvctlRun run = runQvctl(L"capture --to txt --out \"" + file + L"\"");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, quorvel::wideToUtf8(file) + "\r\n");
+  const std::vector<std::string> lines = textLines(fileBytes(file));
+  ASSERT_EQ(lines.size(), 2u) << fileBytes(file);
+  EXPECT_EQ(lines[0].substr(0, 7), "ff0000 ");
+  EXPECT_TRUE(folder.files().empty()) << "nothing in the save folder";
+  EXPECT_EQ(::SendMessageW(pickers(q->hwnd())[1], CB_GETCURSEL, 0, 0), 0) << "the destination stays PNG";
 }
 
 TEST_F(TextRecognition, AnEngineErrorSaysOcrFailedAndWritesNothing) {

@@ -43,9 +43,10 @@ const Place kLayout[] = {
     {"LstColor", L"ListBox", 10, {0, 21, 145, 75}},
     {"Card3", L"QuorvelPanel", 2, {0, 0, 145, 96}},
     {"Panel1", L"QuorvelPanel", 14, {0, 0, 145, 96}},
-    {"ShpRec", L"QuorvelShape", 15, {0, 8, 145, 81}},
-    {"Label1", L"Static", 15, {24, 30, 97, 15}},
+    // The badge's labels lie above the circle they stand on, so they come first among its siblings.
     {"LvlRecTime", L"Static", 15, {24, 51, 97, 15}},
+    {"Label1", L"Static", 15, {24, 30, 97, 15}},
+    {"ShpRec", L"QuorvelShape", 15, {0, 8, 145, 81}},
     {"LblCopyright", L"Static", -1, {8, 168, 146, 17}},
 };
 constexpr int kDestinationRow = 5, kAreaLabelRow = 0, kCreditRow = 19;

@@ -375,14 +375,7 @@ TEST_F(AreaFrame, StoredRectangleSurvivesARestartAndOneOutsideTheScreenIsReset) 
 
 // Two monitors, the other one left of and above the primary: the frame goes there and captures
 // there, and a stored frame is checked against the whole virtual screen, not the primary.
-class TwoMonitorsAreaFrame : public AreaFrame {
- protected:
-  void SetUp() override {
-    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
-    AreaFrame::SetUp();
-  }
-  const Monitors layout = monitors();
-};
+using TwoMonitorsAreaFrame = OnTwoMonitors<AreaFrame>;
 
 TEST_F(TwoMonitorsAreaFrame, MovedOntoTheSecondaryItCapturesThereAndComesBackThere) {
   const RECT& s = layout.secondary;

@@ -578,14 +578,7 @@ TEST_F(DragOverlay, TheFloatingDestinationPinsTheSelectionWhereItWasTaken) {
 
 // The same overlay over two monitors, the other one left of and above the primary: the overlay
 // spans the virtual screen, and a selection has the virtual screen's coordinates, negative ones too.
-class TwoMonitorsDragOverlay : public DragOverlay {
- protected:
-  void SetUp() override {
-    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
-    DragOverlay::SetUp();
-  }
-  const Monitors layout = monitors();
-};
+using TwoMonitorsDragOverlay = OnTwoMonitors<DragOverlay>;
 
 TEST_F(TwoMonitorsDragOverlay, ADragFromOneMonitorIntoTheOtherSavesExactlyWhatItCovered) {
   const RECT& s = layout.secondary;

@@ -581,14 +581,7 @@ TEST_F(Floating, TheWindowsStayWhenTheMainWindowHidesAndGoWhenTheProgramEnds) {
 
 // Two monitors, the other one left of and above the primary: a capture there is pinned at its
 // negative coordinates, one across both monitors straddles them, each showing what it took.
-class TwoMonitorsFloating : public Floating {
- protected:
-  void SetUp() override {
-    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
-    Floating::SetUp();
-  }
-  const Monitors layout = monitors();
-};
+using TwoMonitorsFloating = OnTwoMonitors<Floating>;
 
 TEST_F(TwoMonitorsFloating, CapturesPinWhereTheyWereTakenAlsoAtNegativeCoordinates) {
   const RECT& s = layout.secondary;

@@ -182,6 +182,20 @@ class Quarters {
   HWND hwnd_;
 };
 
+// A decoded frame (BGRA, w x h) shows the four quarters, judged in the middle of each, away from
+// the edges that the encoder's blocks soften.
+template <class Frame>
+void expectQuarters(const Frame& frame, int w, int h) {
+  for (int i = 0; i < 4; ++i) {
+    const int x = (i % 2 ? 3 : 1) * w / 4, y = (i / 2 ? 3 : 1) * h / 4;
+    const auto* p = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * w + x) * 4]);
+    const COLORREF want = Quarters::at(x, y, w, h);
+    EXPECT_NEAR(p[2], GetRValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(p[1], GetGValue(want), 12) << "quarter " << i;
+    EXPECT_NEAR(p[0], GetBValue(want), 12) << "quarter " << i;
+  }
+}
+
 class Recording : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,15 +272,7 @@ TEST_F(Recording, TriggerStartsTriggerStopsAndTheFileIsComplete) {
     const auto frame = nativeFrame(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\frame.raw", "1",
                                    static_cast<std::size_t>(w) * h * 4);
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(w) * h * 4);
-    // The middle of each quarter, away from the edges that the encoder's blocks soften.
-    for (int i = 0; i < 4; ++i) {
-      const int x = (i % 2 ? 3 : 1) * w / 4, y = (i / 2 ? 3 : 1) * h / 4;
-      const auto* p = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * w + x) * 4]);
-      const COLORREF want = Quarters::at(x, y, w, h);
-      EXPECT_NEAR(p[2], GetRValue(want), 12) << "quarter " << i;
-      EXPECT_NEAR(p[1], GetGValue(want), 12) << "quarter " << i;
-      EXPECT_NEAR(p[0], GetBValue(want), 12) << "quarter " << i;
-    }
+    expectQuarters(frame, w, h);
   }
 
   // And a second recording gets the next name.
@@ -766,14 +772,7 @@ TEST_F(Recording, ARectangleIsRecordedThroughTheVirtualScreenAtItsEvenSize) {
 
 // Two monitors, the other one left of and above the primary: recording the monitor under the
 // pointer there gives the encoder that monitor's offsets, negative ones, and its size.
-class TwoMonitorsRecording : public Recording {
- protected:
-  void SetUp() override {
-    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
-    Recording::SetUp();
-  }
-  const Monitors layout = monitors();
-};
+using TwoMonitorsRecording = OnTwoMonitors<Recording>;
 
 TEST_F(TwoMonitorsRecording, TheSecondaryIsRecordedAtItsOwnPlaceAndSize) {
   const RECT& s = layout.secondary;
@@ -818,14 +817,7 @@ TEST_F(TwoMonitorsRecording, TheSecondaryIsRecordedAtItsOwnPlaceAndSize) {
   const auto frame = nativeFrame(folder.path() + L"\\Q-001.mp4", scratch.path() + L"\\frame.raw", "1",
                                  static_cast<std::size_t>(w) * h * 4);
   ASSERT_EQ(frame.size(), static_cast<std::size_t>(w) * h * 4);
-  for (int i = 0; i < 4; ++i) {
-    const int x = (i % 2 ? 3 : 1) * w / 4, y = (i / 2 ? 3 : 1) * h / 4;
-    const auto* px = reinterpret_cast<const uint8_t*>(&frame[(static_cast<std::size_t>(y) * w + x) * 4]);
-    const COLORREF want = Quarters::at(x, y, w, h);
-    EXPECT_NEAR(px[2], GetRValue(want), 12) << "quarter " << i;
-    EXPECT_NEAR(px[1], GetGValue(want), 12) << "quarter " << i;
-    EXPECT_NEAR(px[0], GetBValue(want), 12) << "quarter " << i;
-  }
+  expectQuarters(frame, w, h);
 }
 
 }  // namespace

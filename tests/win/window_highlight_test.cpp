@@ -149,14 +149,7 @@ TEST_F(WindowHighlight, RingFollowsThePointerWithCrawlingDashesAndGoesWithTheMod
 
 // Two monitors, the other one left of and above the primary: the ring follows the pointer onto
 // the secondary, around windows at negative coordinates, and back.
-class TwoMonitorsWindowHighlight : public WindowHighlight {
- protected:
-  void SetUp() override {
-    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
-    WindowHighlight::SetUp();
-  }
-  const Monitors layout = monitors();
-};
+using TwoMonitorsWindowHighlight = OnTwoMonitors<WindowHighlight>;
 
 TEST_F(TwoMonitorsWindowHighlight, TheRingFollowsTheWindowsOnTheSecondaryAndBack) {
   const RECT& s = layout.secondary;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "two_monitors_win.h"
 #include "ui/dpi.h"
 
 namespace qvtest {

@@ -9,6 +9,7 @@
 
 #include "capture/dim.h"
 #include "harness_win.h"
+#include "two_monitors_win.h"
 
 namespace qvtest {
 namespace {

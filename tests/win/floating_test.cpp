@@ -13,6 +13,7 @@
 
 #include "fake_webp/fake_webp.h"
 #include "harness_win.h"
+#include "two_monitors_win.h"
 #include "output/save_win.h"
 #include "pattern_bitmap_win.h"
 

@@ -3,8 +3,6 @@
 // its message boxes, waiting with a deadline, and reading PNG files through the platform's codec.
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -151,16 +149,6 @@ struct Monitors {
 Monitors monitors();
 inline constexpr const char* kOneMonitorOnly =
     "this display has one monitor; scripts/test runs the two-monitor tests on a display of two";
-// A fixture of the same cases on two monitors: skipped where there is one, else the base's set-up.
-template <class Base>
-class OnTwoMonitors : public Base {
- protected:
-  void SetUp() override {
-    if (!layout.two()) GTEST_SKIP() << kOneMonitorOnly;
-    Base::SetUp();
-  }
-  const Monitors layout = monitors();
-};
 
 // Input as the user gives it, through SendInput. Screen points are in physical pixels of the
 // virtual screen; buttons are 0 left, 1 right, 2 middle, pressed and released where the last

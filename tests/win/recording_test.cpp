@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "two_monitors_win.h"
 #include "qvctl_run_win.h"
 #include "record/process_runner_win.h"
 #include "record/recorder_win.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness_win.h"
+#include "two_monitors_win.h"
 #include "support/gdi_owners_win.h"
 
 namespace qvtest {

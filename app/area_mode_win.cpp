@@ -13,7 +13,7 @@ void TFrmQuorvel::CreateAreaForms() {
   host.recordStop = [this] { RecordStop(); };
   host.chooseFullScreen = [this] {
     ChkArea->setItemIndex(cmFullScreen);  // without the change handler
-    SaveConfig(L"area", static_cast<int>(cmFullScreen));
+    SaveConfig(settings::area, static_cast<int>(cmFullScreen));
   };
   FrmArea = &add<TFrmArea>(*FrmSize, std::move(host));
   FrmArea->FormCreate();

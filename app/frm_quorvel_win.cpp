@@ -6,7 +6,6 @@
 #include "app/capture_rules.h"
 #include "app/command.h"
 #include "app/file_naming.h"
-#include "support/config_win.h"
 #include "app/menu_values.h"
 #include "app/save_folder_win.h"
 #include "hotkey/frm_hotkey_win.h"
@@ -85,23 +84,10 @@ bool fileBesideProgram(const wchar_t* name) {
   return ::GetFileAttributesW((moduleFolder() + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A setting of the wrong registry type must not stop the start: its default stands.
-template <class F, class T>
-T readOr(F&& read, T fallback) {
-  try {
-    return read();
-  } catch (const std::exception&) {
-    return fallback;
-  }
-}
-
 // A stored index the picker has no item for would leave it without a selection, and every
-// capture with it: the default stands instead, and is stored in its place.
-void selectStored(TConfig& config, ui::ComboBox& picker, const wchar_t* name, int fallback) {
-  const int stored = readOr([&] { return config.ReadInteger(name, fallback); }, fallback);
-  const int index = storedIndexOr(stored, picker.items().size(), fallback);
-  picker.setItemIndex(index);
-  if (index != stored) config.WriteInteger(name, index);
+// capture with it: the table's default stands instead, and is stored in its place.
+void selectStored(Settings& stored, ui::ComboBox& picker, const settings::Index& value) {
+  picker.setItemIndex(stored.read(value));
 }
 }  // namespace
 
@@ -160,9 +146,9 @@ void TFrmQuorvel::buildControls() {
   LstColor->onDraw = [this](DRAWITEMSTRUCT& dis, const std::u16string& text) { LstColorDrawItem(dis, text); };
   ChkArea->onChange = [this] { ChkAreaChange(); };
   ChkSaveTo->onChange = [this] { ChkSaveToChange(); };
-  ChkJPEG_qual->onChange = [this] { SaveConfig(L"jpeg_quality", ChkJPEG_qual->itemIndex()); };
-  ChkWebp_qual->onChange = [this] { SaveConfig(L"webp_quality", ChkWebp_qual->itemIndex()); };
-  ChkOCR_lang->onChange = [this] { SaveConfig(L"language_ocr", ChkOCR_lang->itemIndex()); };
+  ChkJPEG_qual->onChange = [this] { SaveConfig(settings::jpegQuality, ChkJPEG_qual->itemIndex()); };
+  ChkWebp_qual->onChange = [this] { SaveConfig(settings::webpQuality, ChkWebp_qual->itemIndex()); };
+  ChkOCR_lang->onChange = [this] { SaveConfig(settings::ocrLanguage, ChkOCR_lang->itemIndex()); };
   BtnOpenDir->onClick = [this] { BtnOpenDirClick(); };
   LblCopyright->onClick = [this] { LblCopyrightClick(); };
   TmrColor->onTimer = [this] { TmrColorTimer(); };
@@ -202,15 +188,16 @@ void TFrmQuorvel::buildMenu() {
   ChkRecLimit[2] = &n13.item("ChkRecLimit60", u"1시간", limit);
   ChkRecLimit[3] = &n13.item("ChkRecLimit120", u"2시간", limit);
   ChkRecLimit[4] = &n13.item("ChkRecLimit240", u"4시간", limit);
-  ChkAudio = &n6.item("ChkAudio", u"사운드 포함", [this](ui::MenuItem& i) { ToggleClick(i, L"audio"); });
-  ChkLog = &n6.item("ChkLog", u"로그 기록", [this](ui::MenuItem& i) { ToggleClick(i, L"ffmpeg_log"); });
+  ChkAudio =
+      &n6.item("ChkAudio", u"사운드 포함", [this](ui::MenuItem& i) { ToggleClick(i, settings::audio); });
+  ChkLog = &n6.item("ChkLog", u"로그 기록", [this](ui::MenuItem& i) { ToggleClick(i, settings::ffmpegLog); });
   auto& n3 = Menu->item("N3", u"캡쳐소리 설정");
   auto sound = [this](ui::MenuItem& i) { ChkSound1Click(i); };
   ChkSound1 = &n3.item("ChkSound1", u"없음", sound);
   ChkSound2 = &n3.item("ChkSound2", u"캡쳐 전 소리", sound);
   ChkSound3 = &n3.item("ChkSound3", u"캡쳐 후 소리", sound);
-  ChkMouse =
-      &Menu->item("ChkMouse", u"마우스 커서 포함", [this](ui::MenuItem& i) { ToggleClick(i, L"mouse"); });
+  ChkMouse = &Menu->item("ChkMouse", u"마우스 커서 포함",
+                         [this](ui::MenuItem& i) { ToggleClick(i, settings::mouse); });
   ChkRegStart = &Menu->item("ChkRegStart", u"부팅시 실행", [this](ui::MenuItem& i) { ChkRegStartClick(i); });
   Menu->item("N8", u"-");
   Menu->item("N9", kCredit, [this](ui::MenuItem&) { LblCopyrightClick(); });
@@ -264,7 +251,7 @@ void TFrmQuorvel::FormCreate() {
 }
 
 void TFrmQuorvel::LoadConfig() {
-  TConfig config(kConfigPath);
+  Settings stored;
   // The system's recognition languages: none where the OCR engine is missing.
   try {
     Languages = RtOcr->GetAvailableLanguages();
@@ -275,36 +262,36 @@ void TFrmQuorvel::LoadConfig() {
     Languages.clear();
   }
   // The stored choice applies only within the list; a value of the wrong type counts as the default.
-  const int ocr = readOr([&] { return config.ReadInteger(L"language_ocr", 0); }, 0);
+  const int ocr = stored.read(settings::ocrLanguage);
   if (ocr >= 0 && ocr < static_cast<int>(ChkOCR_lang->items().size())) ChkOCR_lang->setItemIndex(ocr);
   const std::wstring userLanguage = GetUserLanguage().substr(0, 2);
-  Language = readOr([&] { return config.ReadString(L"language", userLanguage); }, userLanguage);
+  Language = stored.read(settings::language, userLanguage);
   if (languageIndex(wideToUtf8(Language)) < 0) Language = L"en";
   // A folder that is not a full path would send captures wherever the program happens to stand:
   // it counts as none, like a missing one. An expandable value arrives expanded.
-  const std::wstring storedPath = readOr([&] { return config.ReadString(L"path", L""); }, std::wstring());
+  const std::wstring storedPath = stored.read(settings::savePath, L"");
   SavePath =
       toWide(saveFolderFrom(fromWide(storedPath), {shellFolder(CSIDL_DESKTOP), shellFolder(CSIDL_PROFILE)}));
-  ChkAudio->checked = readOr([&] { return config.ReadBoolean(L"audio", false); }, false);
-  ChkMouse->checked = readOr([&] { return config.ReadBoolean(L"mouse", true); }, true);
+  ChkAudio->checked = stored.read(settings::audio);
+  ChkMouse->checked = stored.read(settings::mouse);
   ChkRegStart->checked = RefreshAutoStart(L"Quorvel");
-  ChkLog->checked = readOr([&] { return config.ReadBoolean(L"ffmpeg_log", false); }, false);
+  ChkLog->checked = stored.read(settings::ffmpegLog);
   ChkArea->setItemIndex(0);
-  selectStored(config, *ChkArea, L"area", 0);
-  selectStored(config, *ChkSaveTo, L"saveto", 0);
-  selectStored(config, *ChkJPEG_qual, L"jpeg_quality", 1);
-  selectStored(config, *ChkWebp_qual, L"webp_quality", 1);
-  const int append = readOr([&] { return config.ReadInteger(L"append", 1); }, 1);
+  selectStored(stored, *ChkArea, settings::area);
+  selectStored(stored, *ChkSaveTo, settings::saveTo);
+  selectStored(stored, *ChkJPEG_qual, settings::jpegQuality);
+  selectStored(stored, *ChkWebp_qual, settings::webpQuality);
+  const int append = stored.read(settings::append);
   ChkAppend1->checked = append == 1;
   ChkAppend2->checked = append == 2;
   ChkAppend3->checked = append == 3;
-  const int sound = readOr([&] { return config.ReadInteger(L"sound", 2); }, 2);
+  const int sound = stored.read(settings::sound);
   ChkSound1->checked = sound == 1;
   ChkSound2->checked = sound == 2;
   ChkSound3->checked = sound == 3;
   const int lang = languageIndex(wideToUtf8(Language));
   for (int i = 0; i < 7; ++i) ChkLangItems[i]->checked = i == lang;
-  const int recLimit = readOr([&] { return config.ReadInteger(L"record_limit", 0); }, 0);
+  const int recLimit = stored.read(settings::recordLimit);
   for (int i = 0; i < 5; ++i) ChkRecLimit[i]->checked = kRecLimits[i] == recLimit;
   TranslateWindow();
   ui::Application::instance().setTitle(toWide(caption()));
@@ -324,16 +311,6 @@ void TFrmQuorvel::TranslateWindow() {
   TranslateComponent(*ChkArea, L"");
   TranslateComponent(*ChkSaveTo, L"");
   setCaption(fromWide(Translate(toWide(caption()))));
-}
-
-void TFrmQuorvel::SaveConfig(const std::wstring& name, int value) {
-  TConfig(kConfigPath).WriteInteger(name, value);
-}
-void TFrmQuorvel::SaveConfig(const std::wstring& name, bool value) {
-  TConfig(kConfigPath).WriteBoolean(name, value);
-}
-void TFrmQuorvel::SaveConfig(const std::wstring& name, const std::wstring& value) {
-  TConfig(kConfigPath).WriteString(name, value);
 }
 
 void TFrmQuorvel::CloseModeWindows() {
@@ -360,7 +337,7 @@ void TFrmQuorvel::ShowCaptureBrowser() {
   // Closed by the user: back to full screen, as if it had been picked, without its handler.
   host.closedByUser = [this] {
     ChkArea->setItemIndex(cmFullScreen);
-    SaveConfig(L"area", 0);
+    SaveConfig(settings::area, 0);
   };
   host.closed = [this] { FrmIExplorer = nullptr; };
   FrmIExplorer = &add<TFrmIExplorer>(std::move(host));
@@ -383,7 +360,7 @@ void TFrmQuorvel::ChkAreaChange() {
   else
     ShowModeWindow(mode);
   TmrColor->setEnabled(PnlMain->activeCard() == 1);
-  SaveConfig(L"area", storedMode(mode));
+  SaveConfig(settings::area, storedMode(mode));
   ChkArea->setEnabled(true);
 }
 
@@ -415,7 +392,7 @@ void TFrmQuorvel::ChkSaveToChange() {
     ChkOCR_lang->setVisible(false);
     Info(L"OCR 을 지원하지 않는 윈도우 환경입니다.", MB_ICONINFORMATION);
   }
-  SaveConfig(L"saveto", ChkSaveTo->itemIndex());
+  SaveConfig(settings::saveTo, ChkSaveTo->itemIndex());
 }
 
 void TFrmQuorvel::ChkAreaDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text) {
@@ -436,30 +413,30 @@ void TFrmQuorvel::ChkLang(ui::MenuItem& item) {
   ui::Application::instance().setTitle(title);
   if (TrayIcon) TrayIcon->setHint(title + L" " + GetVersionString(L"%d.%d.%d.%d"));
   setCaption(fromWide(title));
-  SaveConfig(L"language", Language);
+  SaveConfig(settings::language, Language);
 }
 
 void TFrmQuorvel::ChkAppend1Click(ui::MenuItem& item) {
   const int value = numberAfter(item.name(), "ChkAppend").value_or(1);
   for (ui::MenuItem* i : {ChkAppend1, ChkAppend2, ChkAppend3})
     i->checked = numberAfter(i->name(), "ChkAppend") == value;
-  SaveConfig(L"append", value);
+  SaveConfig(settings::append, value);
 }
 
 void TFrmQuorvel::ChkSound1Click(ui::MenuItem& item) {
   const int value = numberAfter(item.name(), "ChkSound").value_or(2);
   for (ui::MenuItem* i : {ChkSound1, ChkSound2, ChkSound3})
     i->checked = numberAfter(i->name(), "ChkSound") == value;
-  SaveConfig(L"sound", value);
+  SaveConfig(settings::sound, value);
 }
 
 void TFrmQuorvel::ChkRecLimit0Click(ui::MenuItem& item) {
   const int value = numberAfter(item.name(), "ChkRecLimit").value_or(0);
   for (ui::MenuItem* i : ChkRecLimit) i->checked = numberAfter(i->name(), "ChkRecLimit") == value;
-  SaveConfig(L"record_limit", value);
+  SaveConfig(settings::recordLimit, value);
 }
 
-void TFrmQuorvel::ToggleClick(ui::MenuItem& item, const wchar_t* setting) {
+void TFrmQuorvel::ToggleClick(ui::MenuItem& item, const settings::Boolean& setting) {
   item.checked = !item.checked;
   SaveConfig(setting, item.checked);
 }
@@ -485,7 +462,7 @@ void TFrmQuorvel::N4Click() {
   std::wstring path = SavePath;
   if (SelectSaveFolder(handle(), path)) {
     SavePath = path;
-    SaveConfig(L"path", SavePath);
+    SaveConfig(settings::savePath, SavePath);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "output/frm_floating_win.h"
 #include "output/rt_ocr_win.h"
 #include "record/recorder_win.h"
+#include "support/settings_win.h"
 #include "ui/bitmap_win.h"
 #include "ui/button_win.h"
 #include "ui/card_panel_win.h"
@@ -74,9 +75,11 @@ class TFrmQuorvel : public ui::Form {
   void BitmapToTXTFileCompleted(TRtOcr& sender, const TOcrResult& result);
 
   void LoadConfig();
-  void SaveConfig(const std::wstring& name, int value);
-  void SaveConfig(const std::wstring& name, bool value);
-  void SaveConfig(const std::wstring& name, const std::wstring& value);
+  // One value of the settings table written at once, by the handler of the control that changed.
+  template <class Value, class V>
+  void SaveConfig(const Value& value, const V& v) {
+    storeSetting(value, v);
+  }
 
   // Recording to MP4: the same trigger starts and stops it.
   bool IsRecording() const { return static_cast<bool>(FRecorder); }
@@ -140,7 +143,7 @@ class TFrmQuorvel : public ui::Form {
   void ChkAppend1Click(ui::MenuItem& item);
   void ChkSound1Click(ui::MenuItem& item);
   void ChkRecLimit0Click(ui::MenuItem& item);
-  void ToggleClick(ui::MenuItem& item, const wchar_t* setting);
+  void ToggleClick(ui::MenuItem& item, const settings::Boolean& setting);
   void ChkRegStartClick(ui::MenuItem& item);
   void ChkAreaDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text);
   void LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text);

@@ -24,8 +24,4 @@ int languageIndex(std::string_view code) {
   return -1;
 }
 
-int storedIndexOr(int stored, std::size_t count, int fallback) {
-  return stored >= 0 && static_cast<std::size_t>(stored) < count ? stored : fallback;
-}
-
 }  // namespace quorvel

@@ -16,9 +16,4 @@ std::string languageCodeOf(std::string_view name);
 inline constexpr std::string_view kLanguageCodes[] = {"ko", "en", "ja", "ru", "it", "fr", "zh"};
 int languageIndex(std::string_view code);  // -1 when not one of them
 
-// The item a picker of `count` items selects for a stored index: that index when the picker has
-// such an item, else `fallback`, so a value written by hand or by another version never leaves
-// the picker without a selection.
-int storedIndexOr(int stored, std::size_t count, int fallback);
-
 }  // namespace quorvel

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "support/config_win.h"
+#include "support/settings_win.h"
 #include "support/gdi_owners_win.h"
 #include "ui/dpi.h"
 #include "ui/translate_component_win.h"
@@ -34,13 +34,6 @@ ui::FormStyle areaStyle() {
   return s;
 }
 
-int readOr(const TConfig& config, const wchar_t* name, int fallback) {
-  try {
-    return config.ReadInteger(name, fallback);
-  } catch (const std::exception&) {
-    return fallback;  // a value of the wrong type: the default stands
-  }
-}
 }  // namespace
 
 TFrmArea::TFrmArea(ui::Component* owner, TFrmSize& sizeDialog, Host host)
@@ -116,10 +109,11 @@ RECT TFrmArea::GetRect() const {
 }
 
 void TFrmArea::LoadGeometry() {
-  const TConfig config(kConfigPath);
+  const Settings stored;
   const AreaRect fallback = defaultArea(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-  AreaRect r{readOr(config, L"left", fallback.left), readOr(config, L"top", fallback.top),
-             readOr(config, L"width", fallback.width), readOr(config, L"height", fallback.height)};
+  AreaRect r{stored.read(settings::areaLeft, fallback.left), stored.read(settings::areaTop, fallback.top),
+             stored.read(settings::areaWidth, fallback.width),
+             stored.read(settings::areaHeight, fallback.height)};
   for (int i = 0; i < 3; ++i)
     PopSizeN[i]->setCaption(sizeCaption(size_.EditWidthN[i]->value(), size_.EditHeightN[i]->value()));
   // The stored outer corner with the stored interior size, strictly inside all monitors.
@@ -169,11 +163,11 @@ void TFrmArea::Close() {
 void TFrmArea::SaveGeometry() {
   const RECT b = bounds();
   const AreaSize inner = interiorFromOuter({b.right - b.left, b.bottom - b.top}, HeaderHeight());
-  TConfig config(kConfigPath);
-  config.WriteInteger(L"width", inner.width);
-  config.WriteInteger(L"height", inner.height);
-  config.WriteInteger(L"left", b.left);
-  config.WriteInteger(L"top", b.top);
+  Settings stored;
+  stored.write(settings::areaWidth, inner.width);
+  stored.write(settings::areaHeight, inner.height);
+  stored.write(settings::areaLeft, static_cast<int>(b.left));
+  stored.write(settings::areaTop, static_cast<int>(b.top));
 }
 
 void TFrmArea::FormResize() {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/config_win.h"
+#include "support/settings_win.h"
 #include "ui/translate_component_win.h"
 
 namespace quorvel {
@@ -21,7 +21,6 @@ namespace {
 //   GrpConfig_3    group box "사용자 정의 #3"    8, 180   300 x 52
 constexpr int kGroupStep = 58;
 constexpr int kClientWidth = 316, kClientHeight = 240;
-constexpr int kPresetDefaults[3][2] = {{320, 240}, {640, 480}, {720, 480}};
 
 ui::FormStyle sizeStyle() {
   ui::FormStyle s;
@@ -38,13 +37,6 @@ std::string suffixed(const char* name, int n) {
   return n == 0 ? std::string(name) : std::string(name) + "_" + std::to_string(n);
 }
 
-int readOr(const TConfig& config, const wchar_t* name, int fallback) {
-  try {
-    return config.ReadInteger(name, fallback);
-  } catch (const std::exception&) {
-    return fallback;  // a value of the wrong type: the default stands
-  }
-}
 }  // namespace
 
 TFrmSize::TFrmSize(ui::Component* owner) : ui::Form(owner, "FrmSize", sizeStyle()) {
@@ -87,22 +79,15 @@ void TFrmSize::FormCreate(HWND owner) {
 }
 
 void TFrmSize::LoadPresets() {
-  const TConfig config(kConfigPath);
-  for (int i = 0; i < 3; ++i) {
-    const std::wstring n = std::to_wstring(i + 1);
-    EditWidthN[i]->setValue(readOr(config, (L"width_" + n).c_str(), kPresetDefaults[i][0]));
-  }
-  for (int i = 0; i < 3; ++i) {
-    const std::wstring n = std::to_wstring(i + 1);
-    EditHeightN[i]->setValue(readOr(config, (L"height_" + n).c_str(), kPresetDefaults[i][1]));
-  }
+  const Settings stored;
+  for (int i = 0; i < 3; ++i) EditWidthN[i]->setValue(stored.read(settings::presetWidth[i]));
+  for (int i = 0; i < 3; ++i) EditHeightN[i]->setValue(stored.read(settings::presetHeight[i]));
 }
 
 void TFrmSize::SavePresets() {
-  TConfig config(kConfigPath);
-  for (int i = 0; i < 3; ++i) config.WriteInteger(L"width_" + std::to_wstring(i + 1), EditWidthN[i]->value());
-  for (int i = 0; i < 3; ++i)
-    config.WriteInteger(L"height_" + std::to_wstring(i + 1), EditHeightN[i]->value());
+  Settings stored;
+  for (int i = 0; i < 3; ++i) stored.write(settings::presetWidth[i], EditWidthN[i]->value());
+  for (int i = 0; i < 3; ++i) stored.write(settings::presetHeight[i], EditHeightN[i]->value());
 }
 
 void TFrmSize::Show() {

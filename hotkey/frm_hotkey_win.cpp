@@ -1,6 +1,6 @@
 #include "hotkey/frm_hotkey_win.h"
 
-#include "support/config_win.h"
+#include "support/settings_win.h"
 #include "hotkey/hotkey_codes.h"
 #include "support/handles_win.h"
 #include "support/tr_win.h"
@@ -87,12 +87,7 @@ int TFrmHotKey::Box(const std::wstring& text, uint16_t code, UINT flags) {
 }
 
 uint16_t TFrmHotKey::LoadHotKey() {
-  int code = kDefaultHotKey;
-  try {
-    code = TConfig(kConfigPath).ReadInteger(L"hotkey", kDefaultHotKey);
-  } catch (const std::exception&) {
-    code = kDefaultHotKey;
-  }
+  const int code = Settings().read(settings::hotkey);
   const HotKeyParts parts = splitHotKey(static_cast<uint32_t>(code));
   ChkHotKey->setItemIndex(hotKeyEntryIndex(parts.vk));
   ChkAlt->setChecked(parts.alt);
@@ -109,7 +104,7 @@ uint16_t TFrmHotKey::ComposeHotKey() const {
 }
 
 void TFrmHotKey::SaveHotKey() {
-  TConfig(kConfigPath).WriteInteger(L"hotkey", ComposeHotKey());
+  storeSetting(settings::hotkey, int{ComposeHotKey()});
 }
 
 bool TFrmHotKey::RegisterHotKeyCode(uint16_t code) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/settings.h"
+
 namespace quorvel {
 
 // The keys the hotkey picker offers, in its order, with their virtual-key codes.
@@ -13,7 +15,7 @@ struct HotKeyEntry {
 const std::vector<HotKeyEntry>& hotKeyEntries();
 
 // The stored 16-bit shortcut code: virtual key in bits 0-7, Shift 0x2000, Ctrl 0x4000, Alt 0x8000.
-constexpr uint16_t kDefaultHotKey = 0x2C;  // PrintScreen
+constexpr uint16_t kDefaultHotKey = settings::hotkey.fallback;  // PrintScreen
 constexpr uint16_t kShiftBit = 0x2000, kCtrlBit = 0x4000, kAltBit = 0x8000;
 
 struct HotKeyParts {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-
 namespace quorvel {
 namespace {
 
@@ -33,19 +31,6 @@ TEST(MenuValues, ValueComesFromTheEndOfTheComponentName) {
   }
   EXPECT_EQ(languageIndex("de"), -1);
   EXPECT_EQ(languageIndex("KO"), -1);
-}
-
-TEST(MenuValues, StoredIndexOutsideThePickerFallsBack) {
-  struct Row {
-    int stored;
-    std::size_t count;
-    int fallback, expected;
-  } rows[] = {
-      {0, 7, 0, 0},   {6, 7, 0, 6},        {7, 7, 0, 0}, {99, 7, 0, 0}, {-1, 7, 0, 0}, {10, 11, 0, 10},
-      {11, 11, 0, 0}, {INT_MIN, 11, 0, 0}, {4, 5, 1, 4}, {5, 5, 1, 1},  {0, 0, 0, 0},
-  };
-  for (const auto& r : rows)
-    EXPECT_EQ(storedIndexOr(r.stored, r.count, r.fallback), r.expected) << r.stored << " of " << r.count;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "harness_win.h"
+#include "support/settings.h"
 #include "support/translate_win.h"
 
 namespace qvtest {
@@ -39,6 +40,25 @@ bool settingsKeyExists() {
     return false;
   ::RegCloseKey(key);
   return true;
+}
+
+// Names of the plain files of a folder.
+std::set<std::wstring> filesIn(const std::wstring& folder) {
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(fd.cFileName);
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+  return names;
+}
+
+std::wstring shellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
 }
 
 class Settings : public ::testing::Test {
@@ -76,17 +96,56 @@ TEST_F(Settings, UnknownLanguageShowsEnglishAndStaysStored) {
   EXPECT_EQ(stored, L"de");
 }
 
+// Every value of the table stored with the other registry type: text where a number belongs, a
+// number where text belongs. The start goes on with every default, as on a fresh user.
 TEST_F(Settings, ValuesOfTheWrongTypeFallBackToTheirDefaults) {
-  TempFolder folder;
-  setSetting(L"path", folder.path());
-  setSetting(L"append", std::wstring(L"three"));  // a string where a number belongs
-  setSetting(L"mouse", std::wstring(L"no"));
-  setSetting(L"jpeg_quality", std::wstring(L"x"));
-  setSetting(L"sound", 1);
+  const std::wstring desktop = shellFolder(CSIDL_DESKTOP);
+  ASSERT_FALSE(desktop.empty());
+  for (const quorvel::settings::Entry& e : quorvel::settings::kAll) {
+    const std::wstring name(e.name.begin(), e.name.end());
+    if (e.kind == quorvel::settings::Kind::text)
+      setSetting(name.c_str(), DWORD{7});
+    else
+      setSetting(name.c_str(), std::wstring(L"wrong"));
+  }
+  const auto desktopBefore = filesIn(desktop);
   Quorvel q;
   ASSERT_TRUE(q.hwnd()) << "the start is not stopped";
-  EXPECT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
-  EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"}) << "sequential naming, the default";
+  // The pickers show their defaults: full screen, PNG, and "90" for both qualities.
+  const auto combos = pickers(q.hwnd());
+  ASSERT_GE(combos.size(), 4u);
+  const LRESULT expected[] = {0, 0, 1, 1};
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(::SendMessageW(combos[i], CB_GETCURSEL, 0, 0), expected[i]) << i;
+  // The area frame stands at its default place and size, and stores them as numbers.
+  const DWORD frame[] = {DWORD((::GetSystemMetrics(SM_CXSCREEN) - 480) / 2),
+                         DWORD((::GetSystemMetrics(SM_CYSCREEN) - 360) / 2), 480, 360};
+  const wchar_t* frameNames[] = {L"left", L"top", L"width", L"height"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    DWORD stored = 0;
+    EXPECT_TRUE(readSetting(frameNames[i], stored) && stored == frame[i]) << frameNames[i];
+  }
+  // A capture through the message and one through PrintScreen, the default hotkey: both on the
+  // desktop, the default folder, with sequential names, the default scheme.
+  ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = VK_SNAPSHOT;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, in, sizeof(INPUT));
+  std::vector<std::wstring> added;
+  waitFor([&] {
+    added.clear();
+    for (const auto& name : filesIn(desktop))
+      if (!desktopBefore.count(name)) added.push_back(name);
+    return added.size() >= 2;
+  });
+  for (const auto& name : added) ::DeleteFileW((desktop + L"\\" + name).c_str());
+  ASSERT_EQ(added.size(), 2u) << "both captures land on the desktop";
+  for (const auto& name : added) {
+    EXPECT_EQ(name.size(), 9u) << "Q-nnn.png";
+    EXPECT_EQ(name.rfind(L"Q-", 0), 0u);
+  }
 }
 
 TEST_F(Settings, StoredIndexesOutsideTheirPickerFallBackAndAreStoredCorrected) {
@@ -119,25 +178,6 @@ TEST_F(Settings, StoredIndexesOutsideTheirPickerFallBackAndAreStoredCorrected) {
     EXPECT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.png"}) << "the capture is delivered";
     q.quit();
   }
-}
-
-// Names of the plain files of a folder.
-std::set<std::wstring> filesIn(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(fd.cFileName);
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-  return names;
-}
-
-std::wstring shellFolder(int csidl) {
-  wchar_t path[MAX_PATH] = {};
-  ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-  return path;
 }
 
 TEST_F(Settings, SaveFolderThatIsNotAFullPathFallsBackToTheDesktop) {

@@ -23,6 +23,8 @@
 #include "support/tr_win.h"
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
+#include "support/wide_strings_win.h"
+#include "support/scope_exit.h"
 
 namespace quorvel {
 
@@ -228,11 +230,7 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
 
 bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   TFrmDrag& drag = add<TFrmDrag>();
-  struct Free {
-    TFrmQuorvel& owner;
-    TFrmDrag& drag;
-    ~Free() { owner.destroyOwned(&drag); }
-  } free{*this, drag};
+  const auto free = scopeExit([&] { destroyOwned(&drag); });
   drag.Capture(bitmap, rect);
   drag.ShowModal();
   return bitmap != nullptr;

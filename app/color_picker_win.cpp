@@ -7,6 +7,7 @@
 #include "app/frm_quorvel_win.h"
 #include "output/save_win.h"
 #include "support/handles_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/local_time.h"
+
 namespace quorvel {
 
 // How new capture files are named. The "append" setting stores 1, 3 and 2 for the three menu items
@@ -16,12 +18,6 @@ enum class NamingScheme {
 
 // 1 -> Sequential1, 3 -> Sequential2; any other stored value (2 or garbage) names by date and time.
 NamingScheme namingSchemeFromSetting(int append);
-
-// A local wall-clock time as the system reports it (month and day from 1).
-struct LocalTime {
-  int year, month, day, hour, minute, second, millisecond;
-  bool operator==(const LocalTime&) const = default;
-};
 
 // `t` moved by `ms` milliseconds (either sign), carrying into seconds, minutes, hours, days, months
 // and years with the Gregorian leap-year rule. `t` must be a valid time.

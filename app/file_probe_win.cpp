@@ -5,6 +5,7 @@
 #include "support/find_handle_win.h"
 #include "support/handles_win.h"
 #include "support/long_path.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -20,6 +20,7 @@
 #include "ui/translate_component_win.h"
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

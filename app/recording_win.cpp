@@ -7,6 +7,7 @@
 #include "support/module_path_win.h"
 #include "support/tr_win.h"
 #include "ui/exception_boundary_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -8,6 +8,7 @@
 #include "support/error.h"
 #include "support/handles_win.h"
 #include "support/system_error_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -15,6 +15,7 @@
 #include "support/blit_win.h"
 #include "support/error.h"
 #include "support/enumerate_win.h"
+#include "support/scope_exit.h"
 
 namespace quorvel {
 
@@ -147,10 +148,7 @@ void TCapture::Capture(ui::Bitmap& bitmap, TWebBrowser& browser) {
     tooLarge(w, h);
   }
   // The control takes the page's full size for the drawing, and its place in the window after.
-  struct Restore {
-    TWebBrowser& browser;
-    ~Restore() { browser.setAlignClient(true); }
-  } restore{browser};
+  const auto restore = scopeExit([&] { browser.setAlignClient(true); });
   browser.setAlignClient(false);
   browser.setSize(w, h);
   try {

@@ -9,6 +9,7 @@
 #include "support/translate_win.h"
 #include "ui/application_win.h"
 #include "ui/translate_component_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

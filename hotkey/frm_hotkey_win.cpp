@@ -7,6 +7,7 @@
 #include "support/translate_win.h"
 #include "ui/translate_component_win.h"
 #include "ui/message_box_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

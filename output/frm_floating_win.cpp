@@ -10,6 +10,7 @@
 #include "output/save_win.h"
 #include "support/handles_win.h"
 #include "ui/save_dialog_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -11,6 +11,7 @@
 #include "support/error.h"
 #include "support/system_error_win.h"
 #include "ui/application_win.h"
+#include "support/scope_exit.h"
 
 namespace quorvel {
 
@@ -292,14 +293,10 @@ ComPtr<ISoftwareBitmap> softwareBitmap(const std::vector<uint8_t>& pixels, int w
   const auto memory = queryInterface<IMemoryBuffer>(buffer.Get());
   ComPtr<IMemoryBufferReference> reference;
   check(memory->CreateReference(reference.GetAddressOf()));
-  struct Unlock {
-    IUnknown* reference;
-    IUnknown* buffer;
-    ~Unlock() {
-      close(reference);
-      close(buffer);
-    }
-  } unlock{reference.Get(), buffer.Get()};
+  const auto unlock = scopeExit([reference = reference.Get(), buffer = buffer.Get()] {
+    close(reference);
+    close(buffer);
+  });
   const auto access = queryInterface<IMemoryBufferByteAccess>(reference.Get());
   BYTE* bytes = nullptr;
   UINT32 capacity = 0;

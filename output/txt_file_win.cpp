@@ -4,6 +4,7 @@
 #include "support/file_write_win.h"
 #include "support/handles_win.h"
 #include "support/system_error_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -12,6 +12,7 @@
 #include "output/upload_request.h"
 #include "support/handles_win.h"
 #include "support/unique_handle_win.h"
+#include "support/wide_strings_win.h"
 
 #ifndef QV_IMAGE_HOST
 #define QV_IMAGE_HOST L"img.brevisco.com"

@@ -8,6 +8,7 @@
 #include "support/file_write_win.h"
 #include "support/handles_win.h"
 #include "support/module_path_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -20,6 +20,7 @@
 #include "support/foreground_win.h"
 #include "support/handles_win.h"
 #include "support/strings.h"
+#include "support/wide_strings_win.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "support/strings.h"
 #include "support/system_error_win.h"
 #include "ui/application_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

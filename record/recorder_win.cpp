@@ -10,6 +10,7 @@
 #include "support/handles_win.h"
 #include "support/strings.h"
 #include "ui/message_box_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

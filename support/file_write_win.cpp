@@ -11,6 +11,7 @@
 #include "support/handles_win.h"
 #include "support/long_path.h"
 #include "support/system_error_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -8,6 +8,7 @@
 
 #include "support/handles_win.h"
 #include "support/unique_handle_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

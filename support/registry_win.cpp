@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

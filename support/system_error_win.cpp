@@ -4,6 +4,7 @@
 
 #include "support/error.h"
 #include "support/handles_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

@@ -1,6 +1,7 @@
 #include "support/translate_win.h"
 
 #include "support/handles_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

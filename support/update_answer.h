@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/local_time.h"
+
 namespace quorvel {
 
 // The fields the program reads from the service's answer: cut out between their markers (ASCII
@@ -31,9 +33,6 @@ std::u16string UpdatePromptText(std::u16string_view language, int kind);
 
 // A fresh per-user id: 8 hex digits of r1, the date "yymmdd", 4 hex digits of r2, the time
 // "hhnnss", 8 hex digits of r3 (upper case, leading zeros): 32 characters.
-struct LocalTime {
-  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
 std::string NewUserId(uint32_t r1, uint32_t r2, uint32_t r3, const LocalTime& now);
 
 // The request's headers in their order.

@@ -8,6 +8,7 @@
 #include "support/handles_win.h"
 #include "support/registry_win.h"
 #include "support/update_answer.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 

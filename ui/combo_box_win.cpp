@@ -1,4 +1,5 @@
 #include "ui/combo_box_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

@@ -7,6 +7,7 @@
 #include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
 #include "ui/window_class_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

@@ -1,6 +1,7 @@
 #include "ui/edit_win.h"
 
 #include "ui/form_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

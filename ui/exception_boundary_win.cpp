@@ -7,6 +7,7 @@
 #include "support/tr_win.h"
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

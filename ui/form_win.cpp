@@ -10,6 +10,7 @@
 #include "ui/dpi.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/window_class_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

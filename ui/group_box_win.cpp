@@ -5,6 +5,7 @@
 #include "ui/application_win.h"
 #include "ui/form_win.h"
 #include "ui/window_class_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/form_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

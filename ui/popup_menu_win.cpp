@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/handles_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

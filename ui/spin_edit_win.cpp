@@ -8,6 +8,7 @@
 #include "ui/form_win.h"
 #include "ui/spin_value.h"
 #include "ui/window_class_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

@@ -15,6 +15,8 @@
 #include "support/user_id_win.h"
 #include "ui/application_win.h"
 #include "ui/update_dialog_win.h"
+#include "support/wide_strings_win.h"
+#include "support/scope_exit.h"
 
 namespace quorvel::ui {
 
@@ -49,10 +51,7 @@ namespace {
 // On the user-interface thread: the prompt when the answer names a download address, then the
 // callback. Sets `done` on every way out, so the waiting thread goes on.
 void handOver(const std::shared_ptr<UpdateCheck::State>& state, const std::u16string& data) {
-  struct Done {
-    HANDLE event;
-    ~Done() { ::SetEvent(event); }
-  } done{state->done.get()};
+  const auto done = scopeExit([event = state->done.get()] { ::SetEvent(event); });
   if (state->stopped) return;
   const UpdateAnswer answer = readUpdateAnswer(data);
   // An address from the service opens only when it is a web address; anything else is no address.

@@ -16,6 +16,7 @@
 #include "ui/icon_view_win.h"
 #include "ui/label_win.h"
 #include "ui/shape_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 

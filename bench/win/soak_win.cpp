@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "support/wide_strings_win.h"
 
 using namespace qvtest;
 

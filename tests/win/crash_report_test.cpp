@@ -8,6 +8,7 @@
 #include "harness_win.h"
 #include "support/crash_report_win.h"
 #include "support/find_handle_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

@@ -10,6 +10,7 @@
 #include "capture/dim.h"
 #include "harness_win.h"
 #include "two_monitors_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

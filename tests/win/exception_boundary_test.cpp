@@ -18,6 +18,7 @@
 #include "ui/notify_icon_win.h"
 #include "ui/panel_win.h"
 #include "ui/timer_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

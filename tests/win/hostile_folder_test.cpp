@@ -11,6 +11,7 @@
 #include "support/find_handle_win.h"
 #include "support/strings.h"
 #include "support/system_error_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

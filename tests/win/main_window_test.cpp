@@ -7,6 +7,7 @@
 #include "support/gdi_owners_win.h"
 
 #include "harness_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

@@ -19,6 +19,7 @@
 #include "support/error.h"
 #include "support/handles_win.h"
 #include "ui/dpi.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

@@ -15,6 +15,7 @@
 #include "support/process_information_win.h"
 #include "support/system_error_win.h"
 #include "ui/window_class_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

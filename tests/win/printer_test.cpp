@@ -10,6 +10,7 @@
 #include "output/save_win.h"
 #include "pattern_bitmap_win.h"
 #include "support/error.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

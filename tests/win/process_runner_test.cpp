@@ -10,6 +10,7 @@
 #include "record/process_runner_win.h"
 #include "support/strings.h"
 #include "ui/application_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

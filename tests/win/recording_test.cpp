@@ -21,6 +21,7 @@
 #include "support/process_information_win.h"
 #include "support/strings.h"
 #include "ui/application_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

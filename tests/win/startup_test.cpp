@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

@@ -17,6 +17,7 @@
 #include "support/handles_win.h"
 #include "support/long_path.h"
 #include "support/unique_handle_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

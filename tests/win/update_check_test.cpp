@@ -10,6 +10,7 @@
 #include "http_server_win.h"
 #include "stand_in_opener_win.h"
 #include "support/registry_win.h"
+#include "support/wide_strings_win.h"
 
 namespace qvtest {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/handles_win.h"
+#include "support/wide_strings_win.h"
 
 #include <windows.h>
 

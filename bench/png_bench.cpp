@@ -3,7 +3,8 @@
 // into RGB with its own transforms (png_set_bgr, png_set_filler) while it writes, and libpng given
 // ready RGB rows, converted before the clock starts, which is what it costs at its best. Ours is
 // timed on every core and on one thread; run the whole program under `taskset -c 0` to hold both
-// to one core.
+// to one core. On one thread the processor time is compared too: on a machine that other jobs
+// share, wall time measures the other jobs as much as the encoders, processor time much less so.
 #include <png.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "bench/bench.h"
 #include "output/png_writer.h"
@@ -74,26 +76,34 @@ std::vector<BenchRow> pngBench(const BenchImage& image) {
   const auto refBgrx = [&] { return encodeWithLibpng(bgrxRows, image.width, true); };
   const auto refRgb = [&] { return encodeWithLibpng(rgbRows, image.width, false); };
 
-  BenchRow transforms, all, one;
+  BenchRow transforms, all, one, oneCpu;
   transforms.what = "PNG vs libpng+transforms";
   all.what = "PNG vs libpng RGB";
   one.what = "PNG 1 thread vs libpng RGB";
-  transforms.image = all.image = one.image = image.name;
+  oneCpu.what = "PNG 1 thread vs libpng RGB, processor time";
+  transforms.image = all.image = one.image = oneCpu.image = image.name;
   transforms.oursBytes = all.oursBytes = oursAll().size();
-  one.oursBytes = oursOne().size();
+  one.oursBytes = oneCpu.oursBytes = oursOne().size();
   transforms.refBytes = refBgrx().size();
-  all.refBytes = one.refBytes = refRgb().size();
-  std::vector<double> tAll, tOne, tBgrx, tRgb;
+  all.refBytes = one.refBytes = oneCpu.refBytes = refRgb().size();
+  std::vector<double> tAll, tOne, tBgrx, tRgb, cOne, cRgb;
   const auto time = [](std::vector<double>& into, const auto& fn) {
     const auto t0 = std::chrono::steady_clock::now();
     fn();
     into.push_back(elapsedMs(t0));
   };
+  const auto timeBoth = [](std::vector<double>& wall, std::vector<double>& cpu, const auto& fn) {
+    const std::clock_t c0 = std::clock();
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    wall.push_back(elapsedMs(t0));
+    cpu.push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC);
+  };
   for (int i = 0; i < kRuns; ++i) {
     time(tAll, oursAll);
     time(tBgrx, refBgrx);
-    time(tOne, oursOne);
-    time(tRgb, refRgb);
+    timeBoth(tOne, cOne, oursOne);
+    timeBoth(tRgb, cRgb, refRgb);
   }
   const auto median = [](std::vector<double>& v) {
     std::sort(v.begin(), v.end());
@@ -103,7 +113,9 @@ std::vector<BenchRow> pngBench(const BenchImage& image) {
   one.oursMs = median(tOne);
   transforms.refMs = median(tBgrx);
   all.refMs = one.refMs = median(tRgb);
-  return {transforms, all, one};
+  oneCpu.oursMs = median(cOne);
+  oneCpu.refMs = median(cRgb);
+  return {transforms, all, one, oneCpu};
 }
 
 }  // namespace

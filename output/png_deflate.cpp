@@ -520,7 +520,8 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
   struct Choice {
     std::size_t length = 0, distance = 0;
   };
-  const auto choose = [&](std::size_t i) {
+  // Inlined where it is called: a call for every byte of a photo cost a sixth of the coder's work.
+  const auto choose = [&](std::size_t i) __attribute__((always_inline)) {
     const uint8_t* p = in + i;
     const std::size_t limit = std::min(kMaxMatch, len - i);
     // A run: of one byte, or of one pixel (three bytes), as unfiltered rows of a colour have.

@@ -192,8 +192,9 @@ class BitWriter {
   int filled_ = 0;
 };
 
-// A symbol: a literal byte (below 512), or a match as distance << 9 | length.
-using Symbol = uint32_t;
+// Symbols are kept in 16 bits: a literal byte as itself, a match as 256 + its length followed by
+// its distance. Half the memory of a word a symbol, which is fresh for each picture.
+using Symbol = uint16_t;
 
 // How often each literal/length and distance code occurs in a stretch of symbols.
 struct Counts {
@@ -305,24 +306,28 @@ double estimate(const Counts& counts) {
 // picture does (sky, water, streets), and a code of their own there pays for its header.
 class BlockCoder {
  public:
-  // `symbols` has room for one symbol per input byte, which is the most there can be.
+  // `symbols` has room for one entry per input byte, which is the most there can be (a match
+  // takes two and stands for three bytes or more).
   BlockCoder(BitWriter& bits, Symbol* symbols, const uint8_t* in) : bits_(bits), symbols_(symbols), in_(in) {}
 
   void literal(uint8_t b) {
     symbols_[count_++] = b;
+    ++partCount_;
     ++part_.litLen[b];
   }
   void match(std::size_t length, std::size_t distance) {
     const Tables& t = tables();
-    symbols_[count_++] = Symbol(distance << 9 | length);
+    symbols_[count_++] = Symbol(256 + length);
+    symbols_[count_++] = Symbol(distance);
+    ++partCount_;
     ++part_.litLen[257 + t.lengthCode[length]];
     ++part_.dist[std::size_t(t.distanceCode(distance))];
   }
-  bool partFull() const { return count_ - partSymbols_ >= kPartSymbols; }
+  bool partFull() const { return partCount_ >= kPartSymbols; }
 
   // Ends the part, whose symbols code the input up to `end`: it joins the block or starts the next.
   void endPart(std::size_t end) {
-    if (count_ == partSymbols_) return;
+    if (partCount_ == 0) return;
     const double alone = estimate(part_);
     if (partSymbols_ == 0) {
       block_ = part_;
@@ -344,6 +349,7 @@ class BlockCoder {
       }
     }
     part_ = Counts{};
+    partCount_ = 0;
     partSymbols_ = count_;
     partFrom_ = end;
   }
@@ -397,11 +403,11 @@ class BlockCoder {
     const uint8_t* distLengths = lengths + kLitLenCodes;
     for (std::size_t k = 0; k < count; ++k) {
       const Symbol s = symbols_[k];
-      if (s < 512) {
+      if (s < 256) {
         bits_.put(codes[s], lengths[s]);
         continue;
       }
-      const std::size_t length = s & 511, distance = s >> 9;
+      const std::size_t length = s - 256u, distance = symbols_[++k];
       const int lc = t.lengthCode[length];
       bits_.put(codes[257 + lc], lengths[257 + lc]);
       bits_.put(uint32_t(length - t.lengthBase[std::size_t(lc)]), t.lengthExtra[std::size_t(lc)]);
@@ -413,8 +419,9 @@ class BlockCoder {
   }
 
   BitWriter& bits_;
-  Symbol* symbols_;  // of the block, then of the part
-  std::size_t count_ = 0;
+  Symbol* symbols_;            // of the block, then of the part
+  std::size_t count_ = 0;      // entries of symbols_ in use
+  std::size_t partCount_ = 0;  // symbols of the part
   const uint8_t* in_;
   Counts block_, part_;
   double blockBits_ = 0;                      // estimate(block_)
@@ -453,7 +460,7 @@ inline std::size_t matchLength(const uint8_t* a, const uint8_t* b, std::size_t l
 
 }  // namespace
 
-Coder::Coder() : head_(std::size_t(1) << kHashBits, 0), chain_(kChainMask + 1, 0) {}
+Coder::Coder() : head_(std::size_t(1) << kHashBits, 0) {}
 
 std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::size_t len,
                                                       std::size_t dictionaryLen, bool last, int depth) {
@@ -468,6 +475,8 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
   const uint32_t mark = base_;  // a slot holds mark + position + 1
   repeatBytes_ = 0;
   uint32_t* head = head_.data();
+  // The chain is only kept for deeper searches, and made at the first: most pictures need none.
+  if (depth > 1 && chain_.empty()) chain_.assign(kChainMask + 1, 0);
   uint32_t* chain = chain_.data();
   for (std::size_t p = 0; p + 8 <= before; ++p) {
     uint32_t& slot = head[hash8(base + p)];
@@ -511,7 +520,8 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
   struct Choice {
     std::size_t length = 0, distance = 0;
   };
-  const auto choose = [&](std::size_t i) {
+  // Inlined where it is called: a call for every byte of a photo cost a sixth of the coder's work.
+  const auto choose = [&](std::size_t i) __attribute__((always_inline)) {
     const uint8_t* p = in + i;
     const std::size_t limit = std::min(kMaxMatch, len - i);
     // A run: of one byte, or of one pixel (three bytes), as unfiltered rows of a colour have.
@@ -537,9 +547,13 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
       slot = self;
       if (depth > 1) chain[self & kChainMask] = seen;
       // A repeat must be longer than the run to be taken: none is where the run is as long as can be.
+      // Shorter repeats than kMinRepeat are never taken, so a place whose first eight bytes differ
+      // is passed over at once, as in most of a photo, where the hash finds only coincidences.
       if (run < limit && seen > mark && self - seen <= kWindow) {
-        distance = self - seen;
-        repeat = matchLength(p, p - distance, limit);
+        if (load64(p) == load64(p - (self - seen))) {
+          distance = self - seen;
+          repeat = 8 + matchLength(p + 8, p + 8 - distance, limit - 8);
+        }
         // Earlier positions of the same hash, nearest first, while they can still give a longer
         // match: the byte just past the best so far must agree first.
         for (uint32_t newer = seen, d = 1; int(d) < depth && repeat < limit; ++d) {

@@ -35,7 +35,7 @@ class Coder {
   std::vector<uint32_t> chain_;  // per position, as in head_: the one before it of the same hash
   uint32_t base_ = 0;            // positions of earlier calls are at most this
   std::size_t repeatBytes_ = 0;
-  std::vector<uint32_t, UninitializedAllocator<uint32_t>> symbols_;  // of the block being gathered
+  std::vector<uint16_t, UninitializedAllocator<uint16_t>> symbols_;  // of the block being gathered
   ByteBuffer out_;                                                   // grows as needed and is never cleared
 };
 

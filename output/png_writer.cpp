@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -391,14 +395,18 @@ class PngFile {
 // and is copied aside only when it is done before them.
 class BandEncoder {
  public:
-  BandEncoder(const ImageView& image, std::vector<Band>& bands, PngFile& file)
-      : image_(image), bands_(bands), file_(file), filtered_(bands.size()), users_(bands.size(), 2) {
+  BandEncoder(const ImageView& image, std::vector<Band>& bands, PngFile& file, int threads)
+      : image_(image),
+        bands_(bands),
+        file_(file),
+        threads_(threads),
+        filtered_(bands.size()),
+        users_(bands.size(), 2) {
     users_.back() = 1;  // the last band is no one's dictionary
   }
 
   void run() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = int(std::min<std::size_t>(cores, bands_.size()));
+    const int threads = int(std::min<std::size_t>(std::size_t(threads_), bands_.size()));
     // Each worker takes bands until none is left; one that gets no thread of its own finds none.
     parallelFor(threads, threads, [this](int, int) { work(); });
     if (error_) std::rethrow_exception(error_);
@@ -413,7 +421,10 @@ class BandEncoder {
       Scratch scratch;
       for (std::size_t i = next_++; i < bands_.size() && !failed_; i = next_++) {
         Band& band = bands_[i];
+        // The band is prepared in the buffer it is lent from then on: one that is already as
+        // large, once there is a spare.
         ByteBuffer* filtered = acquire();
+        std::swap(*filtered, scratch.band);
         prepareBand(image_, band, scratch, deflater);
         std::swap(*filtered, scratch.band);
         const ByteBuffer* before = publish(i, filtered);
@@ -495,6 +506,7 @@ class BandEncoder {
   const ImageView& image_;
   std::vector<Band>& bands_;
   PngFile& file_;  // the bands join it in order, under the lock
+  int threads_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> failed_{false};
   std::mutex mutex_;
@@ -505,6 +517,16 @@ class BandEncoder {
   std::vector<ByteBuffer*> filtered_;  // per band, once filtered
   std::vector<int> users_;             // per band: its own deflate, its successor's
 };
+
+// The cores this process may run on: on Linux those of its affinity mask (a process held to one
+// core with `taskset` would otherwise run a thread per core of the machine on it).
+int usableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // Bands of kBandBytes, smaller towards the end so that the threads finish together: there a
 // band is a share of the rows left, down to kMinBandBytes.
@@ -529,8 +551,8 @@ std::vector<Band> planBands(int height, std::size_t rowBytes, std::size_t thread
 
 std::vector<PngBandCoding> pngBandCodings(const ImageView& image) {
   if (image.width <= 0 || image.height <= 0) return {};
-  std::vector<Band> bands = planBands(image.height, std::size_t(image.width) * 3 + 1,
-                                      std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<Band> bands =
+      planBands(image.height, std::size_t(image.width) * 3 + 1, std::size_t(usableCores()));
   Deflater deflater;
   Scratch scratch;
   std::vector<PngBandCoding> codings;
@@ -542,13 +564,17 @@ std::vector<PngBandCoding> pngBandCodings(const ImageView& image) {
 }
 
 std::vector<uint8_t> encodePng(const ImageView& image) {
+  return encodePng(image, 0);
+}
+
+std::vector<uint8_t> encodePng(const ImageView& image, int threads) {
   if (image.width <= 0 || image.height <= 0)
     throw Error("Cannot write a PNG image of " + std::to_string(image.width) + " x " +
                 std::to_string(image.height) + " pixels: the image is empty.");
-  std::vector<Band> bands = planBands(image.height, std::size_t(image.width) * 3 + 1,
-                                      std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = usableCores();
+  std::vector<Band> bands = planBands(image.height, std::size_t(image.width) * 3 + 1, std::size_t(threads));
   PngFile file(image, bands);
-  BandEncoder(image, bands, file).run();
+  BandEncoder(image, bands, file, threads).run();
   return file.take();
 }
 

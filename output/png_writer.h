@@ -10,6 +10,8 @@ namespace quorvel {
 // (colour type 2) without alpha and without interlacing. Throws Error for an empty image, which
 // PNG cannot hold.
 std::vector<uint8_t> encodePng(const ImageView& image);
+// The same on at most `threads` threads (0: one for each core the process may run on).
+std::vector<uint8_t> encodePng(const ImageView& image, int threads);
 
 // How the writer lays out a band of rows. Flat bands are plain; the others are mixed or filtered,
 // whichever makes samples of the band smaller.

@@ -146,6 +146,37 @@ TEST(PngDeflate, DeeperSearchFindsTheLongerOfEarlierRepeats) {
   EXPECT_TRUE(finished);
 }
 
+// A random string, zeros, and the string again: the coder refers back to it as far as deflate's
+// window reaches (32768 bytes, the farthest distance there is), and one byte further it cannot,
+// and codes it again. What it writes decodes either way.
+TEST(PngDeflate, RepeatsReachToTheEdgeOfTheWindow) {
+  struct Case {
+    std::size_t distance;
+    bool repeated;
+  };
+  const Case cases[] = {{1000, true}, {32767, true}, {32768, true}, {32769, false}, {40000, false}};
+  constexpr std::size_t kString = 600;
+  std::mt19937 random(13);
+  std::vector<uint8_t> string(kString);
+  for (auto& b : string) b = uint8_t(random());
+  Coder coder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("distance " + std::to_string(c.distance));
+    std::vector<uint8_t> data(string);
+    data.resize(c.distance, 0);
+    data.insert(data.end(), string.begin(), string.end());
+    const std::vector<uint8_t> deflated = bytesOf(coder.deflate(data.data(), data.size(), 0, true));
+    // The string costs about its length as literals, a few bytes as repeats of 258 bytes at most.
+    if (c.repeated)
+      EXPECT_LT(deflated.size(), kString + 200);
+    else
+      EXPECT_GT(deflated.size(), 2 * kString);
+    bool finished = false;
+    EXPECT_EQ(inflateRaw(deflated, {}, data.size(), finished), data);
+    EXPECT_TRUE(finished);
+  }
+}
+
 // Residuals of 0-3 and then of 100-131 (a calm area of a photo, then a busy one): each half gets
 // a Huffman code of its own, close to what coding them apart costs, where one code for both
 // would pay about a bit more for every byte (some 7 KB here).

@@ -213,6 +213,33 @@ TEST(PngWriter, BandsAreCodedByWhatTheyHold) {
   }
 }
 
+// However many threads share the bands (one, fewer than the bands, more than there are), the file
+// holds the same pixels: a page of text over a photo, in bands of every coding, and an image of
+// one band.
+TEST(PngWriter, EveryThreadCountWritesTheSamePixels) {
+  Pixels tall = makePixels(900, 1400, Content::Page, 5);
+  const Pixels photo = makePixels(900, 1400, Content::Photo, 6);
+  std::copy(photo.bgra.begin() + std::ptrdiff_t(tall.bgra.size() / 2), photo.bgra.end(),
+            tall.bgra.begin() + std::ptrdiff_t(tall.bgra.size() / 2));
+  const Pixels small = makePixels(40, 30, Content::Screen, 7);
+  for (const Pixels* p : {static_cast<const Pixels*>(&tall), &small})
+    for (const int threads : {1, 2, 3, 64}) {
+      SCOPED_TRACE(std::to_string(p->width) + "x" + std::to_string(p->height) + " on " +
+                   std::to_string(threads) + " threads");
+      const Decoded d = decodeWithLibpng(encodePng(p->view(), threads));
+      ASSERT_TRUE(d.ok) << d.error;
+      ASSERT_EQ(d.rgb.size(), std::size_t(p->width) * 3 * std::size_t(p->height));
+      std::size_t wrong = 0;
+      for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x) {
+          const uint8_t* src = p->bgra.data() + std::size_t(y) * p->stride + 4 * x;
+          const uint8_t* got = d.rgb.data() + (std::size_t(y) * p->width + x) * 3;
+          wrong += got[0] != src[2] || got[1] != src[1] || got[2] != src[0];
+        }
+      EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(PngWriter, FlatContentCompressesWell) {
   const Pixels p = makePixels(1920, 1080, Content::Flat, 1);
   EXPECT_LT(encodePng(p.view()).size(), 20000u);

@@ -111,7 +111,14 @@ void Document::movePointer(Point at, bool shift) {
       else if (m.kind == Tool::kLine || m.kind == Tool::kArrow)
         m.points[1] = shift ? constrainAngle(start_, at) : at;
       else if (m.kind == Tool::kPen) {
-        if (!(m.points.back() == at)) m.points.push_back(at);
+        if (m.points.back() == at) return;
+        // Only the new piece of the stroke changes pixels: the rest of it stays as it was drawn.
+        Mark piece = m;
+        piece.points = {m.points.back(), at};
+        m.points.push_back(at);
+        changed_ = unite(changed_, markup::markBounds(piece, painter_));
+        state_ = std::move(next);
+        return;
       } else
         m.points[0] = at;  // a text or a step is placed where the pointer is released
       break;

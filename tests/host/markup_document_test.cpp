@@ -359,14 +359,13 @@ Mark randomMark(std::mt19937& random, int width, int height) {
 }
 
 void build(Document& doc, const Mark& m) {
-  doc.startTool(m.kind, m.points[0], {}, m.text);
-  for (std::size_t i = 1; i < m.points.size(); ++i) doc.movePointer(m.points[i], false);
-  doc.release(m.points.back(), false);
-  if (doc.marks().empty() || !doc.selection()) return;
-  // The style the random mark asked for.
+  Style style;
   for (int c = 0; c < 8; ++c)
     for (int w = 0; w < 3; ++w)
-      if (kPalette[c] == m.colour && kWidths[w] == m.width) doc.restyle(*doc.selection(), {c, w});
+      if (kPalette[c] == m.colour && kWidths[w] == m.width) style = {c, w};
+  doc.startTool(m.kind, m.points[0], style, m.text);
+  for (std::size_t i = 1; i < m.points.size(); ++i) doc.movePointer(m.points[i], false);
+  doc.release(m.points.back(), false);
 }
 
 TEST(MarkupDocument, RenderingAPartGivesTheSamePixelsAsRenderingAll) {

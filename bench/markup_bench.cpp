@@ -59,8 +59,7 @@ std::vector<BenchRow> markupBench(const BenchImage& image) {
     for (int i = 1; i <= 120; ++i) {
       partMs.push_back(timeMs([&] {
         doc.movePointer(pointAt(i), false);
-        const PixelRect changed = doc.takeChanged();
-        doc.render(markup::Canvas{view.sub(changed), changed.left, changed.top});
+        doc.render(view, doc.takeChanged());
       }));
       if (i % 10 == 0) fullMs.push_back(timeMs([&] { doc.render(view); }));
     }

@@ -85,6 +85,11 @@ class Document {
   // part is rendered. The canvas may reach outside the picture; nothing is written there.
   void render(const Canvas& canvas) const;
   void render(const WritableImageView& full) const { render(Canvas{full, 0, 0}); }
+  // The part `area` of a view of the whole picture (what a window repaints after a change).
+  void render(const WritableImageView& full, const PixelRect& area) const {
+    const PixelRect a = full.clip(area);
+    if (!a.empty()) render(Canvas{full.sub(a), a.left, a.top});
+  }
   // The picture to deliver: the crop rectangle of the rendered picture.
   Picture deliver() const;
 

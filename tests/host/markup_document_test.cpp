@@ -383,6 +383,16 @@ TEST(MarkupDocument, RenderingAPartGivesTheSamePixelsAsRenderingAll) {
       const PixelRect r{l, t, l + 1 + int(random() % 60), t + 1 + int(random() % 50)};
       SCOPED_TRACE("round " + std::to_string(round) + ", part " + std::to_string(r.left) + "," +
                    std::to_string(r.top) + " to " + std::to_string(r.right) + "," + std::to_string(r.bottom));
+      // Into a view of the whole picture, as a window repaints: only the part is written.
+      Image screen(width, height, 0);
+      const std::vector<uint8_t> blank = screen.bgra;
+      doc.render(screen.writable(), r);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const std::size_t at = (std::size_t(y) * width + x) * 4;
+          ASSERT_EQ(0, std::memcmp(&screen.bgra[at], r.contains(x, y) ? &full[at] : &blank[at], 4))
+              << x << "," << y;
+        }
       const std::vector<uint8_t> buffer = renderFramed(doc, r);
       ASSERT_FALSE(HasFailure());
       const int pw = r.width() + 4;

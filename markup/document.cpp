@@ -85,6 +85,31 @@ bool Document::startResize(Point at, int tolerance) {
   return true;
 }
 
+Mark Document::cropBox() const {
+  Mark box;
+  box.kind = Tool::kCrop;
+  if (state_.crop)
+    box.points = {{state_.crop->left, state_.crop->top}, {state_.crop->right, state_.crop->bottom}};
+  return box;
+}
+
+bool Document::startCropResize(Point at, int tolerance) {
+  cancelGesture();
+  at = limited(at);
+  const std::vector<Point> grips = handles(cropBox());
+  for (std::size_t i = 0; i < grips.size(); ++i)
+    if (std::llabs(int64_t(grips[i].x) - at.x) <= tolerance &&
+        std::llabs(int64_t(grips[i].y) - at.y) <= tolerance) {
+      gesture_ = Gesture::kCropResize;
+      before_ = state_;
+      start_ = last_ = at;
+      handle_ = int(i);
+      original_ = cropBox();
+      return true;
+    }
+  return false;
+}
+
 std::optional<PixelRect> Document::cropFrom(Point a, Point b) const {
   const PixelRect r = intersection(
       {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, bounds());
@@ -104,6 +129,12 @@ void Document::movePointer(Point at, bool shift) {
       next.crop = cropFrom(start_, shift ? constrainSquare(start_, at) : at);
       if (!next.crop) next.crop = before_.crop;
       break;
+    case Gesture::kCropResize: {
+      const Mark box = resized(original_, handle_, at, shift);
+      next.crop = cropFrom(box.points[0], box.points[1]);
+      if (!next.crop) next.crop = before_.crop;
+      break;
+    }
     case Gesture::kCreate: {
       Mark& m = next.marks.back();
       if (isBox(m.kind))

@@ -49,6 +49,9 @@ class Document {
   bool startMove(Point at, int tolerance);
   // Starts resizing the selected mark by its handle at the point; false if there is none there.
   bool startResize(Point at, int tolerance);
+  // Starts resizing the crop rectangle by its handle at the point (corners and edge middles, as a
+  // box's); false if there is none there.
+  bool startCropResize(Point at, int tolerance);
   // The pointer moved (Shift: lines at 45 degree steps, boxes square).
   void movePointer(Point at, bool shift);
   // The pointer was released there: the gesture becomes one change. A box with no width or
@@ -94,7 +97,7 @@ class Document {
   Picture deliver() const;
 
  private:
-  enum class Gesture { kNone, kCreate, kMove, kResize, kCrop };
+  enum class Gesture { kNone, kCreate, kMove, kResize, kCrop, kCropResize };
   struct State {
     std::vector<Mark> marks;
     std::optional<PixelRect> crop;
@@ -105,6 +108,7 @@ class Document {
   void commit(const State& before);
   void noteDifference(const State& a, const State& b);
   std::optional<PixelRect> cropFrom(Point a, Point b) const;
+  Mark cropBox() const;
 
   Picture base_;
   const TextPainter* painter_;

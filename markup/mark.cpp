@@ -15,7 +15,7 @@ Vec vec(Point p) {
 
 bool isBox(Tool kind) {
   return kind == Tool::kRectangle || kind == Tool::kHighlighter || kind == Tool::kEllipse ||
-         kind == Tool::kPixelate;
+         kind == Tool::kPixelate || kind == Tool::kCrop;
 }
 
 struct ArrowShape {

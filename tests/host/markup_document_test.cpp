@@ -304,6 +304,28 @@ TEST(MarkupDocument, HandlesResizeBoxesAndLineEnds) {
   EXPECT_EQ(doc.marks()[1].points, (std::vector<Point>{{100, 140}, {180, 140}}));
   ASSERT_TRUE(draw(doc, Tool::kStep, {50, 50}, {50, 50}));
   EXPECT_EQ(doc.handleAt({50, 50}, 20), -1);  // a step is moved only
+
+  // The crop rectangle has a box's handles; it stays within the picture.
+  EXPECT_FALSE(doc.startCropResize({0, 0}, 5));  // no crop yet
+  ASSERT_TRUE(doc.setCrop(PixelRect{10, 20, 50, 45}));
+  struct CropRow {
+    Point grab, to;
+    bool shift;
+    PixelRect after;
+  } crops[] = {
+      {{50, 45}, {70, 60}, false, {10, 20, 70, 60}},
+      {{30, 20}, {99, 0}, false, {10, 0, 50, 45}},
+      {{10, 20}, {-30, 10}, false, {0, 10, 50, 45}},
+      {{10, 45}, {0, 100}, true, {0, 20, 50, 100}},  // square, then clipped
+      {{50, 32}, {5, 32}, false, {5, 20, 10, 45}},
+  };
+  for (const CropRow& r : crops) {
+    ASSERT_TRUE(doc.startCropResize(r.grab, 2)) << r.grab.x << "," << r.grab.y;
+    ASSERT_TRUE(doc.release(r.to, r.shift));
+    EXPECT_EQ(doc.crop(), r.after) << r.grab.x << "," << r.grab.y;
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.crop(), (PixelRect{10, 20, 50, 45}));
+  }
 }
 
 TEST(MarkupDocument, DeliveryIsTheCropRectangleOfTheRenderedPicture) {

@@ -360,23 +360,33 @@ TEST_F(Recording, AreaModeRecordsTheInteriorAndHidingTheFrameStopsIt) {
   EXPECT_EQ(during.right - during.left, before.right - before.left);
   EXPECT_EQ(during.bottom - during.top, before.bottom - before.top);
 
-  // "감추기" closes the frame, and closing it stops the recording.
-  RECT r{};
-  ::GetWindowRect(frame, &r);
-  mouseMoveTo(r.left + 30, r.top + 10);
-  mouseButton(1, true);
-  mouseButton(1, false);
-  // The menu takes keys once the frame's thread runs its menu loop.
-  ASSERT_TRUE(waitFor([&] {
-    auto info = quorvel::sizedStruct<GUITHREADINFO>();
-    HWND menu = windowOfClass(q.pid(), L"#32768");
-    return menu && ::IsWindowVisible(menu) &&
-           ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &info) &&
-           (info.flags & GUI_INMENUMODE);
-  }));
-  pressKey(VK_UP);
-  pressKey(VK_RETURN);
-  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(frame); }));
+  // "감추기" closes the frame, and closing it stops the recording. On a busy machine a key may
+  // reach the menu before it tracks keys, and Enter then closes it choosing nothing: the user
+  // would open it again, and so does the test (hiding twice is hiding).
+  const auto hideFromTheMenu = [&] {
+    RECT r{};
+    ::GetWindowRect(frame, &r);
+    mouseMoveTo(r.left + 30, r.top + 10);
+    mouseButton(1, true);
+    mouseButton(1, false);
+    // The menu takes keys once the frame's thread runs its menu loop.
+    if (!waitFor([&] {
+          auto info = quorvel::sizedStruct<GUITHREADINFO>();
+          HWND menu = windowOfClass(q.pid(), L"#32768");
+          return menu && ::IsWindowVisible(menu) &&
+                 ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &info) &&
+                 (info.flags & GUI_INMENUMODE);
+        }))
+      return false;
+    pressKey(VK_UP);
+    pressKey(VK_RETURN);
+    if (waitFor([&] { return !::IsWindowVisible(frame); })) return true;
+    if (visibleWindowOfClass(q.pid(), L"#32768")) pressKey(VK_ESCAPE);
+    return false;
+  };
+  bool hidden = false;
+  for (int attempt = 0; attempt < 3 && !hidden; ++attempt) hidden = hideFromTheMenu();
+  ASSERT_TRUE(hidden);
   ASSERT_TRUE(waitFor([&] { return windowText(label) == L"[REC] 00:00:00"; }, 60s)) << "the recording ended";
   ASSERT_EQ(folder.files(), std::vector<std::wstring>{L"Q-001.mp4"});
   const Probe p = probe(encoder.path, folder.path() + L"\\Q-001.mp4");

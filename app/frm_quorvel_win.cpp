@@ -9,6 +9,7 @@
 #include "app/menu_values.h"
 #include "app/save_folder_win.h"
 #include "hotkey/frm_hotkey_win.h"
+#include "output/save_win.h"
 #include "support/autostart_win.h"
 #include "support/module_path_win.h"
 #include "support/shell_win.h"
@@ -511,6 +512,7 @@ void TFrmQuorvel::onDestroy() {
   CloseModeWindows();
   TmrColor->setEnabled(false);
   FCapture.reset();
+  HandOverClipboard();  // a captured image on the clipboard stays there after the program
   if (TrayIcon) TrayIcon->setVisible(false);
 }
 

@@ -2,15 +2,19 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "support/tr_win.h"
+#include "output/clipboard_image.h"
 #include "output/png_writer.h"
 #include "output/save_win.h"
 #include "support/global_memory_win.h"
 #include "support/handles_win.h"
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
+#include "ui/window_class_win.h"
 
 namespace quorvel {
 
@@ -26,29 +30,26 @@ UniqueGlobal globalOf(std::size_t size, const std::function<void(uint8_t*)>& fil
   return memory;
 }
 
-// A device-independent bitmap the way every program pastes it: 24 bits, rows bottom-up. The
-// capture's fourth byte is no alpha, and some programs would take a 32-bit one for it.
 UniqueGlobal dibOf(const ImageView& image) {
-  const std::size_t rowBytes = (std::size_t(image.width) * 3 + 3) & ~std::size_t(3);
-  const std::size_t size = sizeof(BITMAPINFOHEADER) + rowBytes * std::size_t(image.height);
-  return globalOf(size, [&](uint8_t* p) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = image.width;
-    header.biHeight = image.height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = DWORD(rowBytes * std::size_t(image.height));
-    std::memcpy(p, &header, sizeof(header));
-    uint8_t* rows = p + sizeof(header);
-    for (int y = 0; y < image.height; ++y) {
-      const uint8_t* in = image.row(y);
-      uint8_t* out = rows + rowBytes * std::size_t(image.height - 1 - y);
-      for (int x = 0; x < image.width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
-      std::memset(out, 0, rowBytes - std::size_t(image.width) * 3);
-    }
-  });
+  return globalOf(dib24Size(image.width, image.height), [&](uint8_t* p) { writeDib24(image, p); });
+}
+
+UniqueGlobal pngOf(const ImageView& image) {
+  const std::vector<uint8_t> png = encodePng(image);
+  return globalOf(png.size(), [&](uint8_t* p) { std::memcpy(p, png.data(), png.size()); });
+}
+
+UINT pngFormat() {
+  // PNG as well: browsers and office programs paste it losslessly and prefer it.
+  static const UINT id = ::RegisterClipboardFormatW(L"PNG");
+  return id;
+}
+
+// One format of the picture in memory for the clipboard; empty when it cannot be made.
+UniqueGlobal formatOf(UINT format, const ImageView& image) {
+  if (format == CF_DIB) return dibOf(image);
+  if (format == pngFormat()) return pngOf(image);
+  return UniqueGlobal();
 }
 
 // The clipboard, open for this scope. Another program may hold it for a moment (clipboard
@@ -91,6 +92,97 @@ bool replaceClipboard(std::vector<Format>& formats) {
   return true;
 }
 
+// The hidden window that owns the clipboard while it holds our picture, with the picture it still
+// owes. Windows asks it for a format when a program pastes one (WM_RENDERFORMAT), for all of them
+// before the window goes (WM_RENDERALLFORMATS, sent by DestroyWindow), and tells it when other
+// contents replace ours (WM_DESTROYCLIPBOARD). Windows requires the window that announces a format
+// without data to be the owner, that is the window the clipboard was opened with, and to live until
+// it has rendered: so this one lives until the program ends (HandOverClipboard).
+class ClipboardOwner {
+ public:
+  ClipboardOwner() {
+    ui::ensureWindowClass(kClass, &wndProc);
+    window_ = ui::createWindow(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  // Destroying the window makes Windows send WM_RENDERALLFORMATS: everything still owed is placed.
+  ~ClipboardOwner() { ::DestroyWindow(window_); }
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+  HWND handle() const { return window_; }
+  PromisedImage image;
+
+ private:
+  static constexpr wchar_t kClass[] = L"QuorvelClipboardOwner";
+
+  // The clipboard as WM_RENDERALLFORMATS needs it: opened by this window, checked to be still ours.
+  class Port : public ClipboardPort {
+   public:
+    explicit Port(HWND owner) : owner_(owner) {}
+    bool open() override {
+      clipboard_.emplace(owner_);
+      return bool(*clipboard_);
+    }
+    bool stillOwner() override { return ::GetClipboardOwner() == owner_; }
+    bool put(unsigned format, const ImageView& image) override { return place(format, image); }
+    void close() override { clipboard_.reset(); }
+
+   private:
+    HWND owner_;
+    std::optional<OpenClipboardScope> clipboard_;
+  };
+
+  // Makes `format` and hands it to the clipboard, which is open already (by the reader that asked,
+  // or by WM_RENDERALLFORMATS).
+  static bool place(UINT format, const ImageView& image) {
+    UniqueGlobal data = formatOf(format, image);
+    if (!data || !::SetClipboardData(format, data.get())) return false;
+    data.release();  // the clipboard owns it now
+    return true;
+  }
+
+  void onMessage(UINT msg, WPARAM wp) {
+    switch (msg) {
+      case WM_RENDERFORMAT:
+        // The reader holds the clipboard open; the owner must not open it again.
+        if (image.owes(UINT(wp)) && place(UINT(wp), image.view())) image.rendered(UINT(wp));
+        break;
+      case WM_RENDERALLFORMATS: {
+        Port port(window_);
+        image.renderAll(port);
+        break;
+      }
+      case WM_DESTROYCLIPBOARD:
+        image.drop();
+        break;
+      default:
+        break;
+    }
+  }
+
+  static LRESULT CALLBACK wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (msg == WM_RENDERFORMAT || msg == WM_RENDERALLFORMATS || msg == WM_DESTROYCLIPBOARD) {
+      if (auto* self = reinterpret_cast<ClipboardOwner*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+        try {
+          self->onMessage(msg, wp);
+        } catch (...) {  // a format that cannot be made is not placed; the reader gets none
+        }
+      }
+      return 0;
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+
+  HWND window_ = nullptr;
+};
+
+// The one owner, made with the first picture and kept until HandOverClipboard.
+std::unique_ptr<ClipboardOwner>& clipboardOwner() {
+  static std::unique_ptr<ClipboardOwner> owner;
+  return owner;
+}
+
 void reportClipboardBusy() {
   ui::messageBox(tr(L"클립보드 사용을 방지하는 프로그램이 실행중입니다."),
                  tr(ui::Application::instance().title()),
@@ -117,15 +209,30 @@ void putOnClipboard(Put put) {
 
 bool PutBitmapOnClipboard(const ui::Bitmap& bitmap) {
   return tryPut([&] {
-    const ImageView image = bitmap.view();
-    // PNG as well: browsers and office programs paste it losslessly and prefer it.
-    const std::vector<uint8_t> png = encodePng(image);
-    std::vector<Format> formats;
-    formats.push_back({CF_DIB, dibOf(image)});
-    formats.push_back({::RegisterClipboardFormatW(L"PNG"),
-                       globalOf(png.size(), [&](uint8_t* p) { std::memcpy(p, png.data(), png.size()); })});
-    return replaceClipboard(formats);
+    // Announced at once, made when a program asks: the capture does not wait for encoders that
+    // no one may need. The picture is copied, since the caller frees the bitmap.
+    std::unique_ptr<ClipboardOwner>& owner = clipboardOwner();
+    if (!owner) owner = std::make_unique<ClipboardOwner>();
+    const UINT formats[] = {CF_DIB, pngFormat()};
+    if (!formats[1]) return false;
+    const OpenClipboardScope clipboard(owner->handle());
+    // Emptying tells the former owner, this window too, to let its picture go.
+    if (!clipboard || !::EmptyClipboard()) return false;
+    owner->image.hold(bitmap.view(), {formats[0], formats[1]});
+    for (UINT f : formats) {
+      // A promise returns the null it was given on success too; only the error code tells.
+      ::SetLastError(ERROR_SUCCESS);
+      if (!::SetClipboardData(f, nullptr) && ::GetLastError() != ERROR_SUCCESS) {
+        owner->image.drop();
+        return false;
+      }
+    }
+    return true;
   });
+}
+
+void HandOverClipboard() {
+  clipboardOwner().reset();
 }
 
 void BitmapToClipboard(const ui::Bitmap& bitmap) {

@@ -31,7 +31,12 @@ void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch);
 // another program holds it open, they say so in one message box and return.
 void BitmapToClipboard(const ui::Bitmap& bitmap);
 // The same without the notice: false when the clipboard could not be used.
+// The image's formats are announced at once and made when a program asks for one, from a copy
+// of the pixels that the program keeps until other contents replace it.
 bool PutBitmapOnClipboard(const ui::Bitmap& bitmap);
+// Places every format of the image still owed on the clipboard, so that it outlives the program,
+// and lets the copy go. Call it on the user-interface thread before the program ends.
+void HandOverClipboard();
 void TextToClipboard(const std::wstring& text);
 
 }  // namespace quorvel

@@ -23,15 +23,20 @@ using quorvel::ui::Bitmap;
 
 constexpr wchar_t kBusyNotice[] = L"클립보드 사용을 방지하는 프로그램이 실행중입니다.";
 
-// Runs `read` on another thread with the clipboard open there, as another program would.
+// Runs `read` on another thread with the clipboard open there, as another program would. This
+// thread keeps answering its windows meanwhile: the image's formats are made on request by the
+// window that owns the clipboard, which lives on this thread.
 bool readClipboardElsewhere(const std::function<void()>& read) {
-  bool opened = false;
+  std::atomic<bool> opened{false}, finished{false};
   std::thread reader([&] {
     opened = waitFor([] { return ::OpenClipboard(nullptr) != FALSE; }, 5s);
-    if (!opened) return;
-    read();
-    ::CloseClipboard();
+    if (opened) {
+      read();
+      ::CloseClipboard();
+    }
+    finished = true;
   });
+  waitFor([&] { return finished.load(); }, 60s);
   reader.join();
   return opened;
 }
@@ -58,28 +63,6 @@ std::vector<uint8_t> clipboardBytes(UINT format) {
     }
   });
   return bytes;
-}
-
-// The pixels of a packed device-independent bitmap of 24 or 32 bits, either row order.
-bool decodeDib(const std::vector<uint8_t>& dib, Image& out) {
-  if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
-  BITMAPINFOHEADER h;
-  std::memcpy(&h, dib.data(), sizeof(h));
-  if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB || h.biWidth <= 0) return false;
-  const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  const std::size_t bytesPerPixel = h.biBitCount / 8,
-                    rowBytes = (h.biWidth * bytesPerPixel + 3) & ~std::size_t(3);
-  const std::size_t start = h.biSize;
-  if (dib.size() < start + rowBytes * height) return false;
-  out.width = h.biWidth;
-  out.height = height;
-  out.bgra.assign(std::size_t(out.width) * height * 4, 0);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = dib.data() + start + rowBytes * std::size_t(h.biHeight < 0 ? y : height - 1 - y);
-    for (int x = 0; x < out.width; ++x)
-      std::memcpy(&out.bgra[(std::size_t(y) * out.width + x) * 4], row + x * bytesPerPixel, 3);
-  }
-  return true;
 }
 
 class Clipboard : public ::testing::Test {
@@ -114,6 +97,44 @@ TEST_F(Clipboard, AnImageArrivesAsABitmapAndAsPng) {
   Image decoded;
   ASSERT_TRUE(decodeImage(path, decoded));
   EXPECT_EQ(mismatches(decoded, picture), 0);
+}
+
+// Both formats of the clipboard, each checked against `expected` pixel for pixel.
+void expectImageOnClipboard(const Bitmap& expected, const std::function<std::vector<uint8_t>(UINT)>& read) {
+  Image dib;
+  ASSERT_TRUE(decodeDib(read(CF_DIB), dib));
+  EXPECT_EQ(mismatches(dib, expected), 0);
+  Image png;
+  ASSERT_TRUE(decodeImageBytes(read(::RegisterClipboardFormatW(L"PNG")), png));
+  EXPECT_EQ(mismatches(png, expected), 0);
+}
+
+TEST_F(Clipboard, ANewImageReplacesTheOldOneInEveryFormat) {
+  // The first image's bitmap is read, its PNG never: the second must leave nothing of it.
+  quorvel::BitmapToClipboard(picture);
+  Image first;
+  ASSERT_TRUE(decodeDib(clipboardBytes(CF_DIB), first));
+  Bitmap second(23, 30);
+  paint(second, [](int x, int y) { return fewColors(x, y, 9); });
+  quorvel::BitmapToClipboard(second);
+  expectImageOnClipboard(second, clipboardBytes);
+}
+
+TEST_F(Clipboard, HandedOverAtTheEndEveryFormatStaysWithoutItsOwner) {
+  // The program hands the image over before it ends: what was not asked for yet is made then, and
+  // readers find every format once the owning window is gone.
+  for (const bool readBefore : {false, true}) {
+    SCOPED_TRACE(readBefore ? "bitmap read before" : "nothing read before");
+    quorvel::BitmapToClipboard(picture);
+    if (readBefore) {
+      ASSERT_FALSE(clipboardBytes(CF_DIB).empty());
+    }
+    const HWND owner = ::GetClipboardOwner();
+    ASSERT_NE(owner, nullptr);
+    quorvel::HandOverClipboard();
+    EXPECT_FALSE(::IsWindow(owner));
+    expectImageOnClipboard(picture, readClipboard);
+  }
 }
 
 TEST_F(Clipboard, TextArrivesAsUnicodeText) {

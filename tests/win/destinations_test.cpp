@@ -75,21 +75,45 @@ TEST_F(Destinations, ImageFilesHaveTheirTypeAndTheScreensSize) {
 }
 
 TEST_F(Destinations, ClipboardHoldsTheImageForOtherPrograms) {
+  // This process reads as any other program does: right after a capture, after a second capture
+  // that replaces the first, and after quorvel.exe has quit (the image outlives the program).
   ASSERT_TRUE(::OpenClipboard(nullptr));
   ::EmptyClipboard();
   ::CloseClipboard();
+  const UINT png = ::RegisterClipboardFormatW(L"PNG");
+  const auto expectScreen = [&](const Image& screen, const char* when) {
+    SCOPED_TRACE(when);
+    Image dib, decoded;
+    ASSERT_TRUE(decodeDib(readClipboard(CF_DIB), dib));
+    ASSERT_TRUE(decodeImageBytes(readClipboard(png), decoded));
+    for (const Image* got : {&dib, &decoded}) {
+      ASSERT_EQ(got->width, screen.width);
+      ASSERT_EQ(got->height, screen.height);
+      int differ = 0;
+      for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) differ += got->pixel(x, y) != screen.pixel(x, y);
+      EXPECT_EQ(differ, 0);
+    }
+  };
   ASSERT_EQ(captureTo(7), 1);
   EXPECT_TRUE(folder.files().empty());
-  ASSERT_TRUE(::OpenClipboard(nullptr));
-  HANDLE dib = ::GetClipboardData(CF_DIB);
-  ASSERT_TRUE(dib);
-  const auto* header = static_cast<const BITMAPINFOHEADER*>(::GlobalLock(dib));
-  ASSERT_TRUE(header);
-  EXPECT_EQ(header->biWidth, width());
-  EXPECT_EQ(std::abs(header->biHeight), height());
-  ::GlobalUnlock(dib);
-  EXPECT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(L"PNG")));
-  ::CloseClipboard();
+  Image first;
+  ASSERT_TRUE(decodeDib(readClipboard(CF_DIB), first));
+  EXPECT_EQ(first.width, width());
+  EXPECT_EQ(first.height, height());
+  EXPECT_EQ(mismatches(first), 0) << "the pattern exactly";
+  expectScreen(grabScreen(monitor), "right after the capture");
+
+  // The second capture sees the screen without the pattern.
+  pattern.reset();
+  ASSERT_TRUE(waitFor([&] { return mismatches(grabScreen(monitor)) > 0; }));
+  const Image second = grabScreen(monitor);
+  ASSERT_EQ(sendCopyData(q->hwnd(), L"{\"command\":\"capture\"}"), 1);
+  expectScreen(second, "after a second capture");
+
+  q->quit();
+  ASSERT_FALSE(q->process().running());
+  expectScreen(second, "after the program quit");
 }
 
 TEST_F(Destinations, PrinterWithoutADefaultPrinterReportsTheFailure) {

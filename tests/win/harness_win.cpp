@@ -673,6 +673,52 @@ bool decodeImage(const std::wstring& path, Image& out, std::wstring* containerFo
       converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(out.bgra.size()), out.bgra.data()));
 }
 
+bool decodeDib(const std::vector<uint8_t>& dib, Image& out) {
+  if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, dib.data(), sizeof(h));
+  if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB || h.biWidth <= 0) return false;
+  const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  const std::size_t bytesPerPixel = h.biBitCount / 8,
+                    rowBytes = (h.biWidth * bytesPerPixel + 3) & ~std::size_t(3);
+  const std::size_t start = h.biSize;
+  if (dib.size() < start + rowBytes * height) return false;
+  out.width = h.biWidth;
+  out.height = height;
+  out.bgra.assign(std::size_t(out.width) * height * 4, 0);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = dib.data() + start + rowBytes * std::size_t(h.biHeight < 0 ? y : height - 1 - y);
+    for (int x = 0; x < out.width; ++x)
+      std::memcpy(&out.bgra[(std::size_t(y) * out.width + x) * 4], row + x * bytesPerPixel, 3);
+  }
+  return true;
+}
+
+bool decodeImageBytes(const std::vector<uint8_t>& bytes, Image& out) {
+  TempFolder folder;
+  const std::wstring path = folder.path() + L"\\image";
+  {
+    quorvel::UniqueFile file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (!file || !::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr)) return false;
+  }
+  return decodeImage(path, out);
+}
+
+std::vector<uint8_t> readClipboard(UINT format) {
+  std::vector<uint8_t> bytes;
+  if (!waitFor([] { return ::OpenClipboard(nullptr) != FALSE; }, 5s)) return bytes;
+  if (HANDLE h = ::GetClipboardData(format)) {
+    if (const auto* p = static_cast<const uint8_t*>(::GlobalLock(h))) {
+      bytes.assign(p, p + ::GlobalSize(h));
+      ::GlobalUnlock(h);
+    }
+  }
+  ::CloseClipboard();
+  return bytes;
+}
+
 Image grabScreen(const RECT& r) {
   Image img;
   img.width = r.right - r.left;

@@ -207,6 +207,14 @@ struct Image {
   uint32_t pixel(int x, int y) const;  // 0x00RRGGBB
 };
 bool decodeImage(const std::wstring& path, Image& out, std::wstring* containerFormat = nullptr);
+// The pixels of a packed device-independent bitmap (CF_DIB) of 24 or 32 bits, either row order.
+bool decodeDib(const std::vector<uint8_t>& dib, Image& out);
+// An image file's bytes decoded, through a file of their own.
+bool decodeImageBytes(const std::vector<uint8_t>& bytes, Image& out);
+// One format of the clipboard's contents, read the way another program reads it: the clipboard
+// opened on this thread (waiting up to 5 s while someone else holds it), GetClipboardData, closed.
+// Empty when the format is not there.
+std::vector<uint8_t> readClipboard(UINT format);
 // The screen's pixels of a rectangle right now, 0x00RRGGBB per pixel.
 Image grabScreen(const RECT& r);
 

@@ -40,8 +40,7 @@ uint32_t loadPixel(const uint8_t* p) {  // 0x00RRGGBB from B, G, R, x bytes
 int threadCount(std::size_t pixels, int height, int requested) {
   int n = requested;
   if (n <= 0) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    n = static_cast<int>(std::clamp(cores, 1u, 16u));
+    n = std::clamp(usableCores(), 1, 16);
     // Below a quarter megapixel a thread costs more than it saves.
     n = static_cast<int>(std::min<std::size_t>(n, std::max<std::size_t>(1, pixels >> 18)));
   }

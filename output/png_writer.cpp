@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #if defined(__linux__)
-#include <sched.h>
 #endif
 
 #include <algorithm>
@@ -517,16 +516,6 @@ class BandEncoder {
   std::vector<ByteBuffer*> filtered_;  // per band, once filtered
   std::vector<int> users_;             // per band: its own deflate, its successor's
 };
-
-// The cores this process may run on: on Linux those of its affinity mask (a process held to one
-// core with `taskset` would otherwise run a thread per core of the machine on it).
-int usableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 // Bands of kBandBytes, smaller towards the end so that the threads finish together: there a
 // band is a share of the rows left, down to kMinBandBytes.

@@ -4,6 +4,11 @@
 
 namespace quorvel {
 
+// The cores this process may run on: those of its affinity mask (a process held to one core, by
+// `taskset` or by Windows' affinity setting, must not run a thread per core of the machine on it),
+// at least 1.
+int usableCores();
+
 namespace detail {
 void parallelFor(int workers, int items, void (*call)(void* fn, int worker, int item), void* fn);
 }

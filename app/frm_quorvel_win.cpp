@@ -22,6 +22,7 @@
 #include "ui/application_win.h"
 #include "ui/message_box_win.h"
 #include "support/wide_strings_win.h"
+#include "net/service_addresses_win.h"
 
 namespace quorvel {
 
@@ -298,7 +299,7 @@ void TFrmQuorvel::LoadConfig() {
   TranslateWindow();
   ui::Application::instance().setTitle(toWide(caption()));
   // 14. The update check; accepting the download closes the program.
-  FUpdateCheck = ui::CheckUpdate(
+  FUpdateCheck = CheckUpdate(
       updateServiceUrl(),
       [this](bool accepted, const std::u16string&) {
         if (!accepted) return;

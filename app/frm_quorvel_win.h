@@ -27,7 +27,7 @@
 #include "ui/popup_menu_win.h"
 #include "ui/shape_win.h"
 #include "ui/timer_win.h"
-#include "ui/update_check_win.h"
+#include "update/update_check_win.h"
 
 namespace quorvel {
 
@@ -208,7 +208,7 @@ class TFrmQuorvel : public ui::Form {
   // A script that asked for the recording to stop, answered once the encoder has finished.
   HWND FRecordStopReply = nullptr;
   bool FCanClose = false;
-  std::unique_ptr<ui::UpdateCheck> FUpdateCheck;  // the start-up check while it runs
+  std::unique_ptr<UpdateCheck> FUpdateCheck;  // the start-up check while it runs
   // Copy-data commands are carried out only once everything they use exists: false through the
   // start-up (whose steps may answer sent messages meanwhile) and again from the tear-down on.
   bool FReady = false;

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "output/upload_request.h"
+#include "net/upload_request.h"
 #include "support/json_unescape.h"
 #include "support/text_between.h"
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 
 using namespace quorvel;
 

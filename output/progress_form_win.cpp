@@ -1,6 +1,6 @@
 #include "output/progress_form_win.h"
 
-#include "output/upload_request.h"
+#include "net/upload_request.h"
 
 namespace quorvel {
 

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "output/png_writer.h"
-#include "output/upload_request.h"
+#include "net/upload_request.h"
 #include "support/handles_win.h"
 #include "support/unique_handle_win.h"
 #include "support/wide_strings_win.h"
-
-#ifndef QV_IMAGE_HOST
-#define QV_IMAGE_HOST L"img.brevisco.com"
-#endif
+#include "net/service_addresses_win.h"
 
 namespace quorvel {
 
@@ -29,12 +26,6 @@ struct InternetTraits {
 using UniqueInternet = UniqueHandleT<HINTERNET, InternetTraits>;
 
 }  // namespace
-
-std::wstring imageHost() {
-  wchar_t buffer[256];
-  const DWORD n = ::GetEnvironmentVariableW(L"QUORVEL_IMAGE_HOST", buffer, ARRAYSIZE(buffer));
-  return n > 0 && n < ARRAYSIZE(buffer) ? std::wstring(buffer, n) : std::wstring(QV_IMAGE_HOST);
-}
 
 std::u16string UploadImage(const ImageView& image,
                            const std::function<void(std::size_t sent, std::size_t total)>& progress) {

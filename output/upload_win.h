@@ -7,9 +7,6 @@
 
 namespace quorvel {
 
-// The image service's host ("name" or "name:port"): the build's, or QUORVEL_IMAGE_HOST's.
-std::wstring imageHost();
-
 // Uploads the picture as a PNG to the image service (WinINet, HTTP POST of one multipart part)
 // and answers the stored image's address, or "" for any failure. `progress` hears the body bytes
 // handed over so far and the body's total, from the calling thread.

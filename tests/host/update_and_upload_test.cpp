@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "output/upload_request.h"
+#include "net/upload_request.h"
 #include "support/strings.h"
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 
 namespace quorvel {
 namespace {

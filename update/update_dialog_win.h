@@ -3,9 +3,9 @@
 // a check box ("hold") whose ticking the caller reports back, or a link ("note").
 #include <string>
 
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 
-namespace quorvel::ui {
+namespace quorvel {
 
 struct UpdateDialogResult {
   bool accepted = false;    // closed with Yes
@@ -17,4 +17,4 @@ struct UpdateDialogResult {
 // 96 dpi) moves the notice area. A link opens its address only when it is a web address.
 UpdateDialogResult UpdateDialog(const UpdateAnswer& answer, const std::string& language, int layoutOffset);
 
-}  // namespace quorvel::ui
+}  // namespace quorvel

@@ -2,7 +2,7 @@
 // One HTTP(S) GET through the platform's client (WinHTTP).
 #include <string>
 
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "support/user_id_win.h"
+#include "net/user_id_win.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/handles_win.h"
 #include "support/registry_win.h"
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 #include "support/wide_strings_win.h"
 
 namespace quorvel {

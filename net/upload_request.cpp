@@ -1,11 +1,11 @@
-#include "output/upload_request.h"
+#include "net/upload_request.h"
 
 #include <cstdio>
 #include <string>
 
 #include "support/json_unescape.h"
 #include "support/text_between.h"
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "support/update_answer.h"
+#include "net/update_answer.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ui/update_check_win.h"
+#include "update/update_check_win.h"
 
 #include <windows.h>
 
@@ -8,17 +8,19 @@
 #include <utility>
 
 #include "support/handles_win.h"
-#include "support/http_get_win.h"
+#include "net/http_get_win.h"
 #include "support/shell_win.h"
 #include "support/unique_handle_win.h"
-#include "support/update_answer.h"
-#include "support/user_id_win.h"
+#include "net/update_answer.h"
+#include "net/user_id_win.h"
 #include "ui/application_win.h"
-#include "ui/update_dialog_win.h"
+#include "update/update_dialog_win.h"
 #include "support/wide_strings_win.h"
 #include "support/scope_exit.h"
 
-namespace quorvel::ui {
+namespace quorvel {
+
+using namespace ui;  // the toolkit this window is built with
 
 namespace {
 constexpr int kAttempts = 60;
@@ -109,4 +111,4 @@ std::unique_ptr<UpdateCheck> CheckUpdate(const std::wstring& url, UpdateCallback
   return check;
 }
 
-}  // namespace quorvel::ui
+}  // namespace quorvel

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace quorvel::ui {
+namespace quorvel {
 
 class UpdateCheck {
  public:
@@ -30,4 +30,4 @@ using UpdateCallback = std::function<void(bool accepted, const std::u16string& r
 // destroyed. `offset` moves the prompt's notice area (pixels at 96 dpi).
 std::unique_ptr<UpdateCheck> CheckUpdate(const std::wstring& url, UpdateCallback AProc, int offset);
 
-}  // namespace quorvel::ui
+}  // namespace quorvel

@@ -1,4 +1,4 @@
-#include "support/http_get_win.h"
+#include "net/http_get_win.h"
 
 #include <windows.h>
 #include <winhttp.h>

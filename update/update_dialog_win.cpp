@@ -1,4 +1,4 @@
-#include "ui/update_dialog_win.h"
+#include "update/update_dialog_win.h"
 
 #include <windows.h>
 
@@ -18,7 +18,9 @@
 #include "ui/shape_win.h"
 #include "support/wide_strings_win.h"
 
-namespace quorvel::ui {
+namespace quorvel {
+
+using namespace ui;  // the toolkit this window is built with
 
 namespace {
 
@@ -171,4 +173,4 @@ UpdateDialogResult UpdateDialog(const UpdateAnswer& answer, const std::string& l
   return {dialog.accepted(), dialog.holdTicked()};
 }
 
-}  // namespace quorvel::ui
+}  // namespace quorvel

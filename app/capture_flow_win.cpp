@@ -240,20 +240,16 @@ std::wstring TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const REC
   std::wstring file;
   switch (destination) {
     case dsPNG:
-      BitmapToPNGFile(bitmap, file = TargetFile(L"png"));
-      break;
     case dsJPG:
-      BitmapToJPGFile(bitmap, file = TargetFile(L"jpg"), qualityFromText(ChkJPEG_qual->text()));
-      break;
     case dsGIF:
-      BitmapToGIFFile(bitmap, file = TargetFile(L"gif"));
-      break;
     case dsBMP:
-      BitmapToBMPFile(bitmap, file = TargetFile(L"bmp"));
+    case dsWebP: {
+      const ImageFileType type = imageFileTypeOf(destination);
+      const ui::ComboBox* quality = type == ImageFileType::JPG ? ChkJPEG_qual : ChkWebp_qual;
+      BitmapToImageFile(bitmap, file = TargetFile(toWide(std::u16string(extensionOf(type)))), type,
+                        qualityFromText(quality->text()));
       break;
-    case dsWebP:
-      BitmapToWebPFile(bitmap, file = TargetFile(L"webp"), qualityFromText(ChkWebp_qual->text()));
-      break;
+    }
     case dsClipboard:
       if (!FRequest.replyTo)
         BitmapToClipboard(bitmap);

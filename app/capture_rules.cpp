@@ -4,6 +4,23 @@
 
 namespace quorvel {
 
+ImageFileType imageFileTypeOf(int destination) {
+  switch (destination) {
+    case dsPNG:
+      return ImageFileType::PNG;
+    case dsJPG:
+      return ImageFileType::JPG;
+    case dsGIF:
+      return ImageFileType::GIF;
+    case dsBMP:
+      return ImageFileType::BMP;
+    case dsWebP:
+      return ImageFileType::WebP;
+    default:
+      return ImageFileType::None;
+  }
+}
+
 bool isRefusedPair(int mode, int destination) {
   if (mode == cmColorPicker) return false;
   if (destination == dsMP4 && mode != cmFullScreen && mode != cmArea) return true;

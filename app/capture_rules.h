@@ -1,6 +1,8 @@
 #pragma once
 #include <string_view>
 
+#include "output/image_file_types.h"
+
 namespace quorvel {
 
 // Capture modes: the items of the mode picker.
@@ -19,6 +21,9 @@ enum Destination {
   dsPrinter,
   dsFloating
 };
+
+// The file format of an image destination (PNG ... WebP); None for the others.
+ImageFileType imageFileTypeOf(int destination);
 
 // A mode and destination that cannot work together (recording only the screen or the area
 // frame; no floating copy of a web page). The colour picker refuses nothing.

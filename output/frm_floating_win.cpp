@@ -104,25 +104,9 @@ void TFrmFloating::BtnSaveClick() {
   // The chosen type decides the format, whatever extension the name was given. A failing writer
   // goes on to the program's error box and leaves the window as it is.
   const std::wstring& name = dialog.fileName();
-  switch (fileTypeAt(dialog.fileTypeIndex())) {
-    case ImageFileType::PNG:
-      BitmapToPNGFile(image_, name);
-      break;
-    case ImageFileType::JPG:
-      BitmapToJPGFile(image_, name, host_.jpegQuality ? host_.jpegQuality() : 90);
-      break;
-    case ImageFileType::GIF:
-      BitmapToGIFFile(image_, name);
-      break;
-    case ImageFileType::BMP:
-      BitmapToBMPFile(image_, name);
-      break;
-    case ImageFileType::WebP:
-      BitmapToWebPFile(image_, name, host_.webpQuality ? host_.webpQuality() : 90);
-      break;
-    case ImageFileType::None:
-      break;
-  }
+  const ImageFileType type = fileTypeAt(dialog.fileTypeIndex());
+  const auto quality = type == ImageFileType::JPG ? host_.jpegQuality : host_.webpQuality;
+  BitmapToImageFile(image_, name, type, quality ? quality() : 90);
 }
 
 void TFrmFloating::BtnDeleteClick() {

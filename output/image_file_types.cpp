@@ -19,4 +19,22 @@ ImageFileType fileTypeAt(int position) {
   return types[static_cast<std::size_t>(position - 1)].type;
 }
 
+std::u16string_view extensionOf(ImageFileType type) {
+  switch (type) {
+    case ImageFileType::PNG:
+      return u"png";
+    case ImageFileType::JPG:
+      return u"jpg";
+    case ImageFileType::GIF:
+      return u"gif";
+    case ImageFileType::BMP:
+      return u"bmp";
+    case ImageFileType::WebP:
+      return u"webp";
+    case ImageFileType::None:
+      break;
+  }
+  return u"";
+}
+
 }  // namespace quorvel

@@ -21,4 +21,7 @@ const std::array<ImageFileTypeEntry, 5>& saveFileTypes();
 // The position decides the format, never the extension of the name the user typed.
 ImageFileType fileTypeAt(int position);
 
+// The extension a file of the format is named with ("png", "jpg" ...; "" for None).
+std::u16string_view extensionOf(ImageFileType type);
+
 }  // namespace quorvel

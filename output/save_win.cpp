@@ -25,4 +25,27 @@ void BitmapToBMPFile(const ui::Bitmap& bitmap, const std::wstring& fileName) {
   writeBytes(fileName, encodeBmp(bitmap.view()));
 }
 
+void BitmapToImageFile(const ui::Bitmap& bitmap, const std::wstring& fileName, ImageFileType type,
+                       int quality) {
+  switch (type) {
+    case ImageFileType::PNG:
+      BitmapToPNGFile(bitmap, fileName);
+      break;
+    case ImageFileType::JPG:
+      BitmapToJPGFile(bitmap, fileName, quality);
+      break;
+    case ImageFileType::GIF:
+      BitmapToGIFFile(bitmap, fileName);
+      break;
+    case ImageFileType::BMP:
+      BitmapToBMPFile(bitmap, fileName);
+      break;
+    case ImageFileType::WebP:
+      BitmapToWebPFile(bitmap, fileName, quality);
+      break;
+    case ImageFileType::None:
+      break;
+  }
+}
+
 }  // namespace quorvel

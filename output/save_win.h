@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "output/image_file_types.h"
 #include "ui/bitmap_win.h"
 
 namespace quorvel {
@@ -20,6 +21,11 @@ void BitmapToBMPFile(const ui::Bitmap& bitmap, const std::wstring& fileName);
 // WebP through libwebp.dll beside the program, loaded for this call only; `quality` 0..100.
 // A missing or unusable library is an error that names the cause, and no file is written.
 void BitmapToWebPFile(const ui::Bitmap& bitmap, const std::wstring& fileName, int quality);
+
+// The one way from a format to its writer: the bitmap in `type` (None writes nothing); `quality`
+// is for JPG and WebP.
+void BitmapToImageFile(const ui::Bitmap& bitmap, const std::wstring& fileName, ImageFileType type,
+                       int quality);
 
 // Prints the bitmap alone on one page of the default printer, without a dialog, each screen
 // pixel as a whole number of printer dots (printScale). The job is ended on every path; errors

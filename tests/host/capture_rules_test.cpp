@@ -21,6 +21,24 @@ TEST(CaptureRules, RefusedPairs) {
   EXPECT_FALSE(isRefusedPair(cmColorPicker, dsMP4));
 }
 
+TEST(CaptureRules, ImageDestinationsAreTheirFileFormatsAndNamedByThem) {
+  const struct {
+    int destination;
+    ImageFileType type;
+    std::u16string_view extension;
+  } rows[] = {
+      {dsPNG, ImageFileType::PNG, u"png"},    {dsJPG, ImageFileType::JPG, u"jpg"},
+      {dsGIF, ImageFileType::GIF, u"gif"},    {dsBMP, ImageFileType::BMP, u"bmp"},
+      {dsWebP, ImageFileType::WebP, u"webp"}, {dsMP4, ImageFileType::None, u""},
+      {dsTXT, ImageFileType::None, u""},      {dsClipboard, ImageFileType::None, u""},
+      {dsFloating, ImageFileType::None, u""}, {-1, ImageFileType::None, u""},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(imageFileTypeOf(r.destination), r.type) << r.destination;
+    EXPECT_EQ(extensionOf(imageFileTypeOf(r.destination)), r.extension) << r.destination;
+  }
+}
+
 TEST(CaptureRules, StoredModeAndQuality) {
   const int modes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}, {6, 0}, {-1, 0}};
   for (const auto& m : modes) EXPECT_EQ(storedMode(m[0]), m[1]) << m[0];

@@ -147,7 +147,9 @@ void fillCoverage(const Canvas& canvas, const PixelRect& bounds, const SpanSourc
     for (int x = r.left; x < r.right; ++x) {
       const float s = sums[x - r.left];
       if (s <= 0) continue;
-      const int alpha = std::min(255, int(s * (255.0f / kSubRows) + 0.5f));
+      // s > 0 here, where adding a half and truncating rounds to the nearest.
+      const int alpha =
+          std::min(255, int(s * (255.0f / kSubRows) + 0.5f));  // NOLINT(bugprone-incorrect-roundings)
       if (alpha > 0) putBlended(canvas.pixel(x, y), colour, alpha);
     }
   });

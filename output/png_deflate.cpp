@@ -54,7 +54,7 @@ struct Tables {
         if (d < 256)
           distCode[std::size_t(d)] = uint8_t(c);
         else if (((d >> 7) << 7) == d)
-          distCode[std::size_t(256 + (d >> 7))] = uint8_t(c);
+          distCode[256 + std::size_t(d >> 7)] = uint8_t(c);
       }
     }
   }
@@ -116,7 +116,7 @@ void buildLengths(const uint32_t* freq, int n, int maxBits, uint8_t* lengths) {
     for (int b = maxBits - 1; b > 0; --b)
       if (count[std::size_t(b)]) {
         --count[std::size_t(b)];
-        count[std::size_t(b + 1)] += 2;
+        count[std::size_t(b) + 1] += 2;
         break;
       }
     --total;

@@ -139,11 +139,7 @@ int mismatchesWithPattern(const std::wstring& file, const RECT& interior) {
   Image png;
   if (!decodeImage(file, png)) return -1;
   if (png.width != interior.right - interior.left || png.height != interior.bottom - interior.top) return -2;
-  int mismatches = 0;
-  for (int y = 0; y < png.height; ++y)
-    for (int x = 0; x < png.width; ++x)
-      mismatches += png.pixel(x, y) != PatternWindow::colorAt(interior.left + x, interior.top + y);
-  return mismatches;
+  return PatternWindow::mismatches(png, interior.left, interior.top);
 }
 
 TEST_F(AreaFrame, CaptureHoldsExactlyTheInteriorAlsoWhileTheFrameIsHidden) {

@@ -52,11 +52,8 @@ TEST_F(CaptureFlow, CaptureWritesTheScreenAsSequentialPngFiles) {
     EXPECT_EQ(format, L"png");
     ASSERT_EQ(png.width, m.right - m.left);
     ASSERT_EQ(png.height, m.bottom - m.top);
-    int mismatches = 0;
-    for (int y = 0; y < png.height; ++y)
-      for (int x = 0; x < png.width; ++x)
-        mismatches += png.pixel(x, y) != PatternWindow::colorAt(m.left + x, m.top + y);
-    EXPECT_EQ(mismatches, 0) << "the file holds exactly the screen's pixels";
+    EXPECT_EQ(PatternWindow::mismatches(png, m.left, m.top), 0)
+        << "the file holds exactly the screen's pixels";
   }
 }
 

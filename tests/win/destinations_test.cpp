@@ -32,13 +32,7 @@ class Destinations : public ::testing::Test {
   }
   int width() const { return monitor.right - monitor.left; }
   int height() const { return monitor.bottom - monitor.top; }
-  int mismatches(const Image& img) const {
-    int n = 0;
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x)
-        n += img.pixel(x, y) != PatternWindow::colorAt(monitor.left + x, monitor.top + y);
-    return n;
-  }
+  int mismatches(const Image& img) const { return PatternWindow::mismatches(img, monitor.left, monitor.top); }
 
   TempFolder folder;
   RECT monitor{};

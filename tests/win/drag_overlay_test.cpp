@@ -45,15 +45,7 @@ class ColourWindow {
  public:
   ColourWindow(const RECT& r, uint32_t colour) : colour_(colour) {
     HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
-    if (!::GetClassInfoExW(inst, L"QvTestColour", &wc)) {
-      wc = quorvel::sizedStruct<WNDCLASSEXW>();
-      wc.lpfnWndProc = &ColourWindow::wndProc;
-      wc.hInstance = inst;
-      wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-      wc.lpszClassName = L"QvTestColour";
-      ::RegisterClassExW(&wc);
-    }
+    registerWindowClass(L"QvTestColour", &ColourWindow::wndProc);
     hwnd_ =
         ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestColour", L"", WS_POPUP,
                           r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, this);

@@ -54,12 +54,7 @@ std::vector<HWND> floatingWindows(DWORD pid) {
 
 // Pixels of the screen over `r` that differ from the test pattern there.
 int patternMismatches(const RECT& r) {
-  const Image shot = grabScreen(r);
-  int n = 0;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x)
-      n += shot.pixel(x, y) != PatternWindow::colorAt(r.left + x, r.top + y);
-  return n;
+  return PatternWindow::mismatches(grabScreen(r), r.left, r.top);
 }
 
 // How far a decoded file taken over `r` is from the pattern: the pixels that differ, and the mean

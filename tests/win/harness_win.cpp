@@ -758,6 +758,34 @@ Monitors monitors() {
   return m;
 }
 
+void registerWindowClass(const wchar_t* name, WNDPROC proc, int extraBytes) {
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
+  if (::GetClassInfoExW(inst, name, &wc)) return;
+  wc = quorvel::sizedStruct<WNDCLASSEXW>();
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.cbWndExtra = extraBytes;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  ::RegisterClassExW(&wc);
+}
+
+void pressPrintScreen() {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = VK_SNAPSHOT;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, in, sizeof(INPUT));
+}
+
+int PatternWindow::mismatches(const Image& image, int left, int top) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) n += image.pixel(x, y) != colorAt(left + x, top + y);
+  return n;
+}
+
 uint32_t PatternWindow::colorAt(int x, int y) {
   return (static_cast<uint32_t>(x * 7 + y) & 0xFF) << 16 | (static_cast<uint32_t>(y * 5) & 0xFF) << 8 |
          (static_cast<uint32_t>(x ^ y) & 0xFF);
@@ -765,15 +793,7 @@ uint32_t PatternWindow::colorAt(int x, int y) {
 
 PatternWindow::PatternWindow(const RECT& r) : rect_(r) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
-  if (!::GetClassInfoExW(inst, L"QvTestPattern", &wc)) {
-    wc = quorvel::sizedStruct<WNDCLASSEXW>();
-    wc.lpfnWndProc = &PatternWindow::wndProc;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"QvTestPattern";
-    ::RegisterClassExW(&wc);
-  }
+  registerWindowClass(L"QvTestPattern", &PatternWindow::wndProc);
   hwnd_ =
       ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestPattern", L"", WS_POPUP,
                         r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);

@@ -139,6 +139,9 @@ bool pickItem(HWND combo, int index);
 // 1-based position of an item among the selectable ones; a further step enters the submenu.
 bool chooseFromTrayMenu(DWORD pid, std::initializer_list<int> path);
 
+// Registers a window class of this test program once (later calls find it registered).
+void registerWindowClass(const wchar_t* name, WNDPROC proc, int extraBytes = 0);
+
 // The monitors as the system reports them: the primary, and the first other one (empty when
 // there is none), with the virtual screen that holds them all. The tests of two monitors skip
 // with kOneMonitorOnly where there is one; scripts/test runs them on a display of two.
@@ -156,6 +159,7 @@ inline constexpr const char* kOneMonitorOnly =
 void mouseMoveTo(int x, int y);
 void mouseButton(int button, bool down);
 void pressKey(WORD virtualKey);             // down and up
+void pressPrintScreen();                    // the capture hotkey's default
 void keyEvent(WORD virtualKey, bool down);  // one key, held or let go (Shift, Ctrl, Alt ...)
 void typeText(const std::wstring& text);    // characters, as typed into the focused field
 
@@ -226,6 +230,9 @@ class PatternWindow {
   HWND hwnd() const { return hwnd_; }
   // The colour the pattern has at a screen point, 0x00RRGGBB.
   static uint32_t colorAt(int x, int y);
+  // The pixels of `image` that differ from the pattern, the image lying with its top-left
+  // corner at the screen point (left, top).
+  static int mismatches(const Image& image, int left, int top);
   // Waits until the screen shows the whole pattern.
   bool waitShown();
 

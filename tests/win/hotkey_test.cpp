@@ -10,14 +10,6 @@ HWND hotKeyDialog(DWORD pid) {
   return windowOfClass(pid, L"TFrmHotKey");
 }
 
-void pressPrintScreen() {
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = VK_SNAPSHOT;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, in, sizeof(INPUT));
-}
-
 DWORD snippingValue() {
   DWORD value = 0xFFFF, size = sizeof(value);
   if (::RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Keyboard", L"PrintScreenKeyForSnippingEnabled",

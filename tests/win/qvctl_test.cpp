@@ -15,15 +15,7 @@ class StandInInstance {
  public:
   explicit StandInInstance(LRESULT copyDataAnswer) {
     HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    auto wc = quorvel::sizedStruct<WNDCLASSEXW>();
-    if (!::GetClassInfoExW(inst, L"TFrmQuorvel", &wc)) {
-      wc = quorvel::sizedStruct<WNDCLASSEXW>();
-      wc.lpfnWndProc = &StandInInstance::wndProc;
-      wc.hInstance = inst;
-      wc.cbWndExtra = sizeof(void*);
-      wc.lpszClassName = L"TFrmQuorvel";
-      ::RegisterClassExW(&wc);
-    }
+    registerWindowClass(L"TFrmQuorvel", &StandInInstance::wndProc, sizeof(void*));
     hwnd_ = ::CreateWindowExW(0, L"TFrmQuorvel", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst, nullptr);
     ::SetWindowLongPtrW(hwnd_, 0, reinterpret_cast<LONG_PTR>(this));
     answer_ = copyDataAnswer;

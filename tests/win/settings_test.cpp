@@ -128,11 +128,7 @@ TEST_F(Settings, ValuesOfTheWrongTypeFallBackToTheirDefaults) {
   // A capture through the message and one through PrintScreen, the default hotkey: both on the
   // desktop, the default folder, with sequential names, the default scheme.
   ASSERT_EQ(sendCopyData(q.hwnd(), L"{\"command\":\"capture\"}"), 1);
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_KEYBOARD;
-  in[0].ki.wVk = in[1].ki.wVk = VK_SNAPSHOT;
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ::SendInput(2, in, sizeof(INPUT));
+  pressPrintScreen();
   std::vector<std::wstring> added;
   waitFor([&] {
     added.clear();
@@ -143,7 +139,7 @@ TEST_F(Settings, ValuesOfTheWrongTypeFallBackToTheirDefaults) {
   for (const auto& name : added) ::DeleteFileW((desktop + L"\\" + name).c_str());
   ASSERT_EQ(added.size(), 2u) << "both captures land on the desktop";
   for (const auto& name : added) {
-    EXPECT_EQ(name.size(), 9u) << "Q-nnn.png";
+    EXPECT_EQ(name.size(), 9u) << "Q-nnn.png, not " << std::string(name.begin(), name.end());
     EXPECT_EQ(name.rfind(L"Q-", 0), 0u);
   }
 }

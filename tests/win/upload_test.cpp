@@ -80,11 +80,7 @@ TEST_F(Upload, SendsThePngOfTheCaptureAndOpensTheReturnedAddress) {
   EXPECT_EQ(format, L"png");
   ASSERT_EQ(image.width, m.right - m.left);
   ASSERT_EQ(image.height, m.bottom - m.top);
-  int mismatches = 0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      mismatches += image.pixel(x, y) != PatternWindow::colorAt(m.left + x, m.top + y);
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(PatternWindow::mismatches(image, m.left, m.top), 0);
 }
 
 TEST_F(Upload, EveryFailureIsReportedAndOpensNothing) {

@@ -12,8 +12,8 @@ void TFrmQuorvel::CreateAreaForms() {
   host.isRecording = [this] { return IsRecording(); };
   host.recordStop = [this] { RecordStop(); };
   host.chooseFullScreen = [this] {
-    ChkArea->setItemIndex(cmFullScreen);  // without the change handler
-    SaveConfig(settings::area, static_cast<int>(cmFullScreen));
+    ChkArea->setItemIndex(indexOf(cmFullScreen));  // without the change handler
+    SaveConfig(settings::area, indexOf(cmFullScreen));
   };
   FrmArea = &add<TFrmArea>(*FrmSize, std::move(host));
   FrmArea->FormCreate();

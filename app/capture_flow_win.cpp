@@ -32,10 +32,31 @@ void TFrmQuorvel::Start() {
   StartRequest(RequestFromPickers());
 }
 
+CaptureMode TFrmQuorvel::PickedMode() const {
+  return captureModeAt(ChkArea->itemIndex()).value_or(cmFullScreen);
+}
+
+Destination TFrmQuorvel::PickedDestination() const {
+  return destinationAt(ChkSaveTo->itemIndex()).value_or(dsPNG);
+}
+
 CaptureRequest TFrmQuorvel::RequestFromPickers() const {
   CaptureRequest request;
-  request.mode = static_cast<CaptureMode>(ChkArea->itemIndex());
-  request.destination = static_cast<Destination>(ChkSaveTo->itemIndex());
+  request.mode = PickedMode();
+  request.destination = PickedDestination();
+  request.jpegQuality = qualityFromText(ChkJPEG_qual->text());
+  request.webpQuality = qualityFromText(ChkWebp_qual->text());
+  request.soundBeforeCapture = ChkSound2->checked;
+  request.soundAfterCapture = ChkSound3->checked;
+  request.pointer = ChkMouse->checked;
+  request.naming = ChkAppend1->checked   ? NamingScheme::Sequential1
+                   : ChkAppend3->checked ? NamingScheme::Sequential2
+                                         : NamingScheme::DateTime;
+  request.saveFolder = SavePath;
+  request.ocrLanguage = ChkOCR_lang->itemIndex();
+  request.audio = ChkAudio->checked;
+  request.log = ChkLog->checked;
+  request.recordLimitMinutes = RecordLimitMinutes();
   return request;
 }
 
@@ -146,8 +167,8 @@ void TFrmQuorvel::PlayCaptureSound() {
 
 void TFrmQuorvel::CaptureStart() {
   FStatus = stRunning;
-  const int mode = FRequest.mode;
-  if (ChkSound2->checked && mode != cmDrag) PlayCaptureSound();
+  const CaptureMode mode = FRequest.mode;
+  if (FRequest.soundBeforeCapture && mode != cmDrag) PlayCaptureSound();
   std::unique_ptr<ui::Bitmap> bitmap;
   RECT rect{};
   try {
@@ -157,7 +178,7 @@ void TFrmQuorvel::CaptureStart() {
         FStatus = stIdle;
         return;
       }
-      if (ChkSound2->checked) PlayCaptureSound();  // the moment the area was chosen
+      if (FRequest.soundBeforeCapture) PlayCaptureSound();  // the moment the area was chosen
     } else if (mode == cmColorPicker) {
       if (FRequest.replyTo) TmrColorTimer();  // the colour under the pointer now, whatever the mode shows
       CaptureColor();
@@ -181,8 +202,8 @@ void TFrmQuorvel::CaptureStart() {
   }
   if (bitmap) {
     try {
-      const std::wstring file = Deliver(FRequest.destination, *bitmap, rect);
-      if (ChkSound3->checked) PlayCaptureSound();
+      const std::wstring file = Deliver(*bitmap, rect);
+      if (FRequest.soundAfterCapture) PlayCaptureSound();
       if (FRequest.destination == dsUpload)
         CaptureUpload(*bitmap);
       else
@@ -198,7 +219,7 @@ void TFrmQuorvel::CaptureStart() {
 
 void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   bitmap = std::make_unique<ui::Bitmap>();
-  FCapture->SetShowCursor(ChkMouse->checked);
+  FCapture->SetShowCursor(FRequest.pointer);
   switch (FRequest.mode) {
     case cmFullScreen:
       FCapture->Capture(*bitmap, nullptr, rect);
@@ -236,18 +257,17 @@ bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   return bitmap != nullptr;
 }
 
-std::wstring TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect) {
+std::wstring TFrmQuorvel::Deliver(ui::Bitmap& bitmap, const RECT& rect) {
   std::wstring file;
-  switch (destination) {
+  switch (FRequest.destination) {
     case dsPNG:
     case dsJPG:
     case dsGIF:
     case dsBMP:
     case dsWebP: {
-      const ImageFileType type = imageFileTypeOf(destination);
-      const ui::ComboBox* quality = type == ImageFileType::JPG ? ChkJPEG_qual : ChkWebp_qual;
-      BitmapToImageFile(bitmap, file = TargetFile(toWide(std::u16string(extensionOf(type)))), type,
-                        qualityFromText(quality->text()));
+      const ImageFileType type = imageFileTypeOf(FRequest.destination);
+      const int quality = type == ImageFileType::JPG ? FRequest.jpegQuality : FRequest.webpQuality;
+      BitmapToImageFile(bitmap, file = TargetFile(toWide(std::u16string(extensionOf(type)))), type, quality);
       break;
     }
     case dsClipboard:
@@ -268,18 +288,13 @@ std::wstring TFrmQuorvel::Deliver(int destination, ui::Bitmap& bitmap, const REC
   return file;
 }
 
-std::wstring TFrmQuorvel::TargetFile(const std::wstring& ext) {
-  return FRequest.out.empty() ? NewFilename(ext) : FRequest.out;
-}
-
-std::wstring TFrmQuorvel::NewFilename(const std::wstring& ext) {
-  const NamingScheme scheme = ChkAppend1->checked   ? NamingScheme::Sequential1
-                              : ChkAppend3->checked ? NamingScheme::Sequential2
-                                                    : NamingScheme::DateTime;
+std::wstring TFrmQuorvel::TargetFile(const std::wstring& ext) const {
+  if (!FRequest.out.empty()) return FRequest.out;
   // Without a full path the file would land wherever the program happens to stand.
-  if (!isAbsoluteFolder(fromWide(SavePath))) throw Error("There is no folder to save captures in");
+  const std::u16string folder = fromWide(FRequest.saveFolder);
+  if (!isAbsoluteFolder(folder)) throw Error("There is no folder to save captures in");
   WinFileProbe probe;
-  return toWide(newFilename(scheme, fromWide(SavePath), fromWide(ext), probe, localTimeNow()));
+  return toWide(newFilename(FRequest.naming, folder, fromWide(ext), probe, localTimeNow()));
 }
 
 void TFrmQuorvel::CaptureUpload(const ui::Bitmap& bitmap) {
@@ -307,7 +322,7 @@ void TFrmQuorvel::CaptureUpload(const ui::Bitmap& bitmap) {
 void TFrmQuorvel::BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap) {
   // A stored language beyond the engine's list leaves the picker without one: no language is
   // guessed, the user picks one.
-  const int index = ChkOCR_lang->itemIndex();
+  const int index = FRequest.ocrLanguage;
   if (index < 0 || index >= static_cast<int>(Languages.size()))
     throw Error("No recognition language is chosen");
   // The engine reads small print better from a larger picture, but refuses one wider or taller
@@ -329,7 +344,7 @@ void TFrmQuorvel::BitmapToTXTFileCompleted(TRtOcr&, const TOcrResult& result) {
       for (const TOcrLine& line : result.Lines) lines.push_back(line.Text);
       const std::wstring file = TargetFile(L"txt");
       LinesToTXTFile(lines, file);
-      if (ChkSound3->checked) PlayCaptureSound();
+      if (FRequest.soundAfterCapture) PlayCaptureSound();
       Answer(true, file);
     }
   } catch (const std::exception& e) {

@@ -4,7 +4,17 @@
 
 namespace quorvel {
 
-ImageFileType imageFileTypeOf(int destination) {
+std::optional<CaptureMode> captureModeAt(int index) {
+  if (index < 0 || index >= kCaptureModes) return std::nullopt;
+  return static_cast<CaptureMode>(index);
+}
+
+std::optional<Destination> destinationAt(int index) {
+  if (index < 0 || index >= kDestinations) return std::nullopt;
+  return static_cast<Destination>(index);
+}
+
+ImageFileType imageFileTypeOf(Destination destination) {
   switch (destination) {
     case dsPNG:
       return ImageFileType::PNG;
@@ -21,14 +31,15 @@ ImageFileType imageFileTypeOf(int destination) {
   }
 }
 
-bool isRefusedPair(int mode, int destination) {
+bool isRefusedPair(CaptureMode mode, Destination destination) {
   if (mode == cmColorPicker) return false;
   if (destination == dsMP4 && mode != cmFullScreen && mode != cmArea) return true;
   return destination == dsFloating && mode == cmWebPage;
 }
 
-int storedMode(int mode) {
-  return mode >= 0 && mode < 4 ? mode : 0;
+int storedMode(CaptureMode mode) {
+  const int index = indexOf(mode);
+  return index < 4 ? index : 0;
 }
 
 int qualityFromText(std::u16string_view text) {

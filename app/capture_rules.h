@@ -1,14 +1,26 @@
 #pragma once
+#include <optional>
 #include <string_view>
 
 #include "output/image_file_types.h"
 
 namespace quorvel {
 
-// Capture modes: the items of the mode picker.
-enum CaptureMode { cmFullScreen, cmArea, cmDrag, cmActiveWindow, cmWindowControl, cmWebPage, cmColorPicker };
-// Destinations: the items of the destination picker.
-enum Destination {
+// Capture modes: the items of the mode picker, in their order. Scoped (no silent conversion from a
+// number), with the values' names brought into the namespace.
+enum class CaptureMode {
+  cmFullScreen,
+  cmArea,
+  cmDrag,
+  cmActiveWindow,
+  cmWindowControl,
+  cmWebPage,
+  cmColorPicker
+};
+using enum CaptureMode;
+constexpr int kCaptureModes = 7;
+// Destinations: the items of the destination picker, in their order.
+enum class Destination {
   dsPNG,
   dsJPG,
   dsGIF,
@@ -21,16 +33,28 @@ enum Destination {
   dsPrinter,
   dsFloating
 };
+using enum Destination;
+constexpr int kDestinations = 11;
+
+// A picker's item index as a mode or destination, and back; none for an index outside the list.
+std::optional<CaptureMode> captureModeAt(int index);
+std::optional<Destination> destinationAt(int index);
+constexpr int indexOf(CaptureMode mode) {
+  return static_cast<int>(mode);
+}
+constexpr int indexOf(Destination destination) {
+  return static_cast<int>(destination);
+}
 
 // The file format of an image destination (PNG ... WebP); None for the others.
-ImageFileType imageFileTypeOf(int destination);
+ImageFileType imageFileTypeOf(Destination destination);
 
 // A mode and destination that cannot work together (recording only the screen or the area
 // frame; no floating copy of a web page). The colour picker refuses nothing.
-bool isRefusedPair(int mode, int destination);
+bool isRefusedPair(CaptureMode mode, Destination destination);
 
 // The "area" setting stored for a mode: only the first four modes are remembered.
-int storedMode(int mode);
+int storedMode(CaptureMode mode);
 
 // JPEG/WebP quality from the quality picker's text: the number, or 90 when it is not one.
 int qualityFromText(std::u16string_view text);

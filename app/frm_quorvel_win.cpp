@@ -26,8 +26,6 @@
 
 namespace quorvel {
 
-TFrmQuorvel* FrmQuorvel = nullptr;
-
 namespace {
 // Layout in design pixels at 96 dpi: control, kind, left, top, width x height. Everything scales
 // with the window's dpi, the destination picker's width set by code included.
@@ -53,12 +51,12 @@ namespace {
 //   LblCopyright   label, centred, blue   8, 168   146 x 17
 constexpr int kClientWidth = 162, kClientHeight = 191;
 
-const std::vector<std::u16string> kModes = {u"전체화면 캡쳐",      u"영역화면 캡쳐",      u"드래그영역 캡쳐",
-                                            u"활성중인 화면 캡쳐", u"윈도우 컨트롤 캡쳐", u"웹페이지 캡쳐",
-                                            u"색상 추출"};
-const std::vector<std::u16string> kDestinations = {u"PNG",        u"JPG",         u"GIF",   u"BMP",
-                                                   u"WebP",       u"MP4(동영상)", u"TXT",   u"클립보드",
-                                                   u"이미지창고", u"프린터",      u"플러팅"};
+const std::vector<std::u16string> kModeItems = {
+    u"전체화면 캡쳐",      u"영역화면 캡쳐", u"드래그영역 캡쳐", u"활성중인 화면 캡쳐",
+    u"윈도우 컨트롤 캡쳐", u"웹페이지 캡쳐", u"색상 추출"};
+const std::vector<std::u16string> kDestinationItems = {u"PNG",        u"JPG",         u"GIF",   u"BMP",
+                                                       u"WebP",       u"MP4(동영상)", u"TXT",   u"클립보드",
+                                                       u"이미지창고", u"프린터",      u"플러팅"};
 const std::vector<std::u16string> kQualities = {u"100", u"90", u"80", u"70", u"60"};
 constexpr char16_t kCredit[] = u"만든이 Brevisco";
 const char16_t* const kLanguageNames[7] = {u"한국어",   u"English",  u"日本語", u"русский",
@@ -105,20 +103,18 @@ TFrmQuorvel::TFrmQuorvel(std::wstring firstArgument)
   };
 }
 
-TFrmQuorvel::~TFrmQuorvel() {
-  if (FrmQuorvel == this) FrmQuorvel = nullptr;
-}
+TFrmQuorvel::~TFrmQuorvel() = default;
 
 void TFrmQuorvel::buildControls() {
   using ui::DesignRect;
   LblArea = &add<ui::Label>("LblArea", DesignRect{8, 8, 146, 15}, u"캡쳐영역");
-  ChkArea = &add<ui::ComboBox>("ChkArea", DesignRect{9, 29, 145, 22}, kModes);
+  ChkArea = &add<ui::ComboBox>("ChkArea", DesignRect{9, 29, 145, 22}, kModeItems);
   PnlMain = &add<ui::CardPanel>("PnlMain", DesignRect{8, 60, 145, 96});
   Card1 = &PnlMain->addCard("Card1");
   Card2 = &PnlMain->addCard("Card2");
   Card3 = &PnlMain->addCard("Card3");
   LblSaveTo = &Card1->add<ui::Label>("LblSaveTo", DesignRect{0, 0, 145, 15}, u"저장형식");
-  ChkSaveTo = &Card1->add<ui::ComboBox>("ChkSaveTo", DesignRect{0, 21, 145, 22}, kDestinations);
+  ChkSaveTo = &Card1->add<ui::ComboBox>("ChkSaveTo", DesignRect{0, 21, 145, 22}, kDestinationItems);
   ChkJPEG_qual = &Card1->add<ui::ComboBox>("ChkJPEG_qual", DesignRect{88, 21, 57, 22}, kQualities, false);
   ChkWebp_qual = &Card1->add<ui::ComboBox>("ChkWebp_qual", DesignRect{88, 21, 57, 22}, kQualities, false);
   ChkOCR_lang = &Card1->add<ui::ComboBox>("ChkOCR_lang", DesignRect{78, 21, 67, 22},
@@ -212,7 +208,6 @@ void TFrmQuorvel::buildMenu() {
 }
 
 void TFrmQuorvel::FormCreate() {
-  FrmQuorvel = this;
   auto& app = ui::Application::instance();
   app.setMainForm(this);
   createHandle(app.handle());
@@ -322,13 +317,13 @@ void TFrmQuorvel::CloseModeWindows() {
   if (FrmIExplorer && FrmIExplorer->visible()) FrmIExplorer->Close();  // likewise; the mode stays
 }
 
-void TFrmQuorvel::ShowModeWindow(int mode) {
+void TFrmQuorvel::ShowModeWindow(CaptureMode mode) {
   if (mode == cmArea && FrmArea) FrmArea->Show();
   if (mode == cmWebPage) ShowCaptureBrowser();
   if (mode == cmWindowControl) {
     TFrmLine::Host host;
     host.mainWindow = handle();
-    host.following = [this] { return ChkArea->itemIndex() == cmWindowControl; };
+    host.following = [this] { return PickedMode() == cmWindowControl; };
     host.closed = [this] { FrmLine = nullptr; };
     FrmLine = &add<TFrmLine>(std::move(host));
     FrmLine->Show();
@@ -339,8 +334,8 @@ void TFrmQuorvel::ShowCaptureBrowser() {
   TFrmIExplorer::Host host;
   // Closed by the user: back to full screen, as if it had been picked, without its handler.
   host.closedByUser = [this] {
-    ChkArea->setItemIndex(cmFullScreen);
-    SaveConfig(settings::area, 0);
+    ChkArea->setItemIndex(indexOf(cmFullScreen));
+    SaveConfig(settings::area, indexOf(cmFullScreen));
   };
   host.closed = [this] { FrmIExplorer = nullptr; };
   FrmIExplorer = &add<TFrmIExplorer>(std::move(host));
@@ -357,7 +352,7 @@ void TFrmQuorvel::ChkAreaChange() {
   ChkArea->setEnabled(false);
   PnlMain->setActiveCard(0);
   CloseModeWindows();
-  const int mode = ChkArea->itemIndex();
+  const CaptureMode mode = PickedMode();
   if (mode == cmColorPicker)
     PnlMain->setActiveCard(1);
   else
@@ -375,23 +370,23 @@ void TFrmQuorvel::FileMissing(const std::wstring& file, const std::wstring& page
 }
 
 void TFrmQuorvel::ChkSaveToChange() {
-  const int dest = ChkSaveTo->itemIndex();
+  const Destination dest = PickedDestination();
   ChkSaveTo->setDesignWidth(dest == dsJPG || dest == dsWebP ? 82 : dest == dsTXT ? 72 : 145);
   ChkJPEG_qual->setVisible(dest == dsJPG);
   ChkWebp_qual->setVisible(dest == dsWebP);
   ChkOCR_lang->setVisible(dest == dsTXT);
   if (dest == dsWebP && !fileBesideProgram(L"libwebp.dll")) {
     FileMissing(L"libwebp.dll", L"webpnotfound");
-    ChkSaveTo->setItemIndex(dsPNG);
+    ChkSaveTo->setItemIndex(indexOf(dsPNG));
     ChkSaveTo->setDesignWidth(145);
     ChkWebp_qual->setVisible(false);
   } else if (dest == dsMP4 && !fileBesideProgram(L"ffmpeg.exe")) {
     ChkSaveTo->setDesignWidth(145);
-    ChkSaveTo->setItemIndex(dsPNG);
+    ChkSaveTo->setItemIndex(indexOf(dsPNG));
     FileMissing(L"ffmpeg.exe", L"ffmpegnotfound");
   } else if (dest == dsTXT && ChkOCR_lang->items().empty()) {
     ChkSaveTo->setDesignWidth(145);
-    ChkSaveTo->setItemIndex(dsPNG);
+    ChkSaveTo->setItemIndex(indexOf(dsPNG));
     ChkOCR_lang->setVisible(false);
     Info(L"OCR 을 지원하지 않는 윈도우 환경입니다.", MB_ICONINFORMATION);
   }

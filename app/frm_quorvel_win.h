@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/capture_options.h"
+#include "app/capture_request_win.h"
 #include "app/capture_rules.h"
 #include "capture/capture_win.h"
 #include "capture/frm_area_win.h"
@@ -32,15 +33,9 @@
 namespace quorvel {
 
 class TFrmHotKey;
-enum TStatus { stIdle, stRunning, stBusy };
-
-// One capture's choices: the main window's pickers, or a script's options over them.
-struct CaptureRequest {
-  CaptureMode mode = cmFullScreen;
-  Destination destination = dsPNG;
-  std::wstring out;        // the file to write; empty: a new name in the save folder
-  HWND replyTo = nullptr;  // a script's window waiting for the outcome, which no box shows then
-};
+// What the main window is busy with; a capture or recording starts only from stIdle.
+enum class TStatus { stIdle, stRunning, stBusy };
+using enum TStatus;
 
 // The main window: the pickers, the popup menu, the tray icon, the command messages of other
 // programs, and the capture that a trigger starts.
@@ -68,7 +63,6 @@ class TFrmQuorvel : public ui::Form {
   // Deletes `form` from the floating windows, or every one when it is null; each is freed once
   // the handler running now has returned.
   void FloatDelete(TFrmFloating* form);
-  std::wstring NewFilename(const std::wstring& ext);
   // The text destination: starts recognising the capture, enlarged, and returns; the file is
   // written by the completion handler, which also returns the window to idle.
   void BitmapToTXTFile(std::unique_ptr<ui::Bitmap> bitmap);
@@ -89,6 +83,7 @@ class TFrmQuorvel : public ui::Form {
   const std::wstring& savePath() const { return SavePath; }
   const std::wstring& language() const { return Language; }
 
+ private:
   // Controls, named as in the layout table.
   ui::Label* LblArea;
   ui::ComboBox* ChkArea;
@@ -127,17 +122,13 @@ class TFrmQuorvel : public ui::Form {
   ui::Timer* TmrColor;
   ui::Timer* TmrRec;
 
-  // Handlers, public so that the tests' drivers and other windows reach the same paths.
-  void ChkAreaChange();
-  void ChkSaveToChange();
-  void ChkLang(ui::MenuItem& item);
-
- protected:
   LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   bool onCloseQuery() override;
   void onDestroy() override;
 
- private:
+  void ChkAreaChange();
+  void ChkSaveToChange();
+  void ChkLang(ui::MenuItem& item);
   void buildControls();
   void buildMenu();
   void ChkAppend1Click(ui::MenuItem& item);
@@ -150,10 +141,14 @@ class TFrmQuorvel : public ui::Form {
   void TmrColorTimer();
   void TmrRecTimer();
   void TmrDelayTimer();
+  // The mode and destination the pickers show (full screen, PNG when none is picked).
+  CaptureMode PickedMode() const;
+  Destination PickedDestination() const;
+  // The capture the main window's choices describe now.
   CaptureRequest RequestFromPickers() const;
   void StartRequest(CaptureRequest request);
-  // The file a capture in `ext`'s format goes to: the request's, or a new name.
-  std::wstring TargetFile(const std::wstring& ext);
+  // The file a capture in `ext`'s format goes to: the request's, or a new name in its folder.
+  std::wstring TargetFile(const std::wstring& ext) const;
   // The outcome to the waiting script, once; nothing when none waits.
   void Answer(bool done, const std::wstring& text);
   void SendAnswer(HWND to, bool done, const std::wstring& text);
@@ -182,7 +177,7 @@ class TFrmQuorvel : public ui::Form {
   void TranslateWindow();
   void PlayCaptureSound();
   // Answers the file written, or empty for the destinations that write none.
-  std::wstring Deliver(int destination, ui::Bitmap& bitmap, const RECT& rect);
+  std::wstring Deliver(ui::Bitmap& bitmap, const RECT& rect);
   void ShowCaptureFailure(const std::string& message);
   // The upload destination: sends the capture to the image service with a progress bar, then
   // opens the stored image's address or says that it failed.
@@ -191,7 +186,7 @@ class TFrmQuorvel : public ui::Form {
   int Info(const std::wstring& text, UINT flags);
   // Windows that a mode shows while it is selected; they arrive with their own features.
   void CloseModeWindows();
-  void ShowModeWindow(int mode);
+  void ShowModeWindow(CaptureMode mode);
   void ShowCaptureBrowser();
   // The size dialog and the area frame, made hidden at start-up and kept for the whole run.
   void CreateAreaForms();
@@ -228,7 +223,5 @@ class TFrmQuorvel : public ui::Form {
   // The open floating windows, in creation order; owned as components of this window.
   std::vector<TFrmFloating*> FloatList;
 };
-
-extern TFrmQuorvel* FrmQuorvel;
 
 }  // namespace quorvel

@@ -20,15 +20,15 @@ void TFrmQuorvel::RecordStart() {
   SetAreaRecordingLabel(L"[REC] 00:00:00", true);
   try {
     FRecorder = std::make_unique<TRecorder>();
-    FRecorder->Audio = ChkAudio->checked;
-    FRecorder->Mouse = ChkMouse->checked;
-    FRecorder->Logging = ChkLog->checked;
+    FRecorder->Audio = FRequest.audio;
+    FRecorder->Mouse = FRequest.pointer;
+    FRecorder->Logging = FRequest.log;
     FRecorder->FFMpeg = ffmpeg;
-    FRecorder->LimitMinutes = RecordLimitMinutes();
-    FRecorder->LogFolder = SavePath;
+    FRecorder->LimitMinutes = FRequest.recordLimitMinutes;
+    FRecorder->LogFolder = FRequest.saveFolder;
     FRecorder->Output = TargetFile(L"mp4");
     if (FRequest.mode == cmArea) {
-      FCapture->SetShowCursor(ChkMouse->checked);
+      FCapture->SetShowCursor(FRequest.pointer);
       FRecorder->Start([this](HDC canvas, const RECT& r) { FCapture->Capture(canvas, r); },
                        [this] { return AreaInterior(); });
     } else {

@@ -6,14 +6,16 @@ namespace quorvel {
 namespace {
 
 TEST(CaptureRules, RefusedPairs) {
-  for (int mode = 0; mode <= 6; ++mode)
-    for (int dest = -1; dest <= 11; ++dest) {
+  for (int m = 0; m < kCaptureModes; ++m)
+    for (int d = 0; d < kDestinations; ++d) {
+      const CaptureMode mode = *captureModeAt(m);
+      const Destination dest = *destinationAt(d);
       bool expected = false;
       if (mode != cmColorPicker) {
         expected = (dest == dsMP4 && mode != cmFullScreen && mode != cmArea) ||
                    (dest == dsFloating && mode == cmWebPage);
       }
-      EXPECT_EQ(isRefusedPair(mode, dest), expected) << "mode " << mode << " destination " << dest;
+      EXPECT_EQ(isRefusedPair(mode, dest), expected) << "mode " << m << " destination " << d;
     }
   EXPECT_TRUE(isRefusedPair(cmDrag, dsMP4));
   EXPECT_TRUE(isRefusedPair(cmWebPage, dsFloating));
@@ -23,7 +25,7 @@ TEST(CaptureRules, RefusedPairs) {
 
 TEST(CaptureRules, ImageDestinationsAreTheirFileFormatsAndNamedByThem) {
   const struct {
-    int destination;
+    Destination destination;
     ImageFileType type;
     std::u16string_view extension;
   } rows[] = {
@@ -31,17 +33,20 @@ TEST(CaptureRules, ImageDestinationsAreTheirFileFormatsAndNamedByThem) {
       {dsGIF, ImageFileType::GIF, u"gif"},    {dsBMP, ImageFileType::BMP, u"bmp"},
       {dsWebP, ImageFileType::WebP, u"webp"}, {dsMP4, ImageFileType::None, u""},
       {dsTXT, ImageFileType::None, u""},      {dsClipboard, ImageFileType::None, u""},
-      {dsFloating, ImageFileType::None, u""}, {-1, ImageFileType::None, u""},
+      {dsFloating, ImageFileType::None, u""}, {dsUpload, ImageFileType::None, u""},
   };
   for (const auto& r : rows) {
-    EXPECT_EQ(imageFileTypeOf(r.destination), r.type) << r.destination;
-    EXPECT_EQ(extensionOf(imageFileTypeOf(r.destination)), r.extension) << r.destination;
+    EXPECT_EQ(imageFileTypeOf(r.destination), r.type) << indexOf(r.destination);
+    EXPECT_EQ(extensionOf(imageFileTypeOf(r.destination)), r.extension) << indexOf(r.destination);
   }
 }
 
 TEST(CaptureRules, StoredModeAndQuality) {
-  const int modes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}, {6, 0}, {-1, 0}};
-  for (const auto& m : modes) EXPECT_EQ(storedMode(m[0]), m[1]) << m[0];
+  const int modes[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 0}, {6, 0}};
+  for (const auto& m : modes) EXPECT_EQ(storedMode(*captureModeAt(m[0])), m[1]) << m[0];
+  // Picker indexes outside the lists are no mode and no destination.
+  for (int index : {-1, kCaptureModes}) EXPECT_FALSE(captureModeAt(index)) << index;
+  for (int index : {-1, kDestinations}) EXPECT_FALSE(destinationAt(index)) << index;
   struct Row {
     std::u16string text;
     int q;

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "output/image_file_types.h"
+#include "encoders/image_file_types.h"
 
 namespace quorvel {
 

@@ -14,7 +14,7 @@
 #include "capture/frm_iexplorer_win.h"
 #include "capture/frm_line_win.h"
 #include "output/frm_floating_win.h"
-#include "output/rt_ocr_win.h"
+#include "ocr/rt_ocr_win.h"
 #include "record/recorder_win.h"
 #include "support/settings_win.h"
 #include "ui/bitmap_win.h"

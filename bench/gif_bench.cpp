@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench/bench.h"
-#include "output/gif_writer.h"
+#include "encoders/gif_writer.h"
 
 namespace quorvel::bench {
 namespace {

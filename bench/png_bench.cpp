@@ -16,7 +16,7 @@
 #include <ctime>
 
 #include "bench/bench.h"
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 
 namespace quorvel::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "output/bmp_writer.h"
+#include "encoders/bmp_writer.h"
 
 using namespace quorvel;
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "output/png_deflate.h"
+#include "encoders/png_deflate.h"
 
 using namespace quorvel;
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "fuzz/fuzz_support.h"
-#include "output/gif_writer.h"
+#include "encoders/gif_writer.h"
 #include "support/error.h"
 #include "tests/host/gif_decode.h"
 

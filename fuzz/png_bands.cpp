@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "output/png_bands.h"
+#include "encoders/png_bands.h"
 
 using namespace quorvel;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 
 using namespace quorvel;
 

@@ -8,7 +8,7 @@
 
 #include "support/tr_win.h"
 #include "output/clipboard_image.h"
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 #include "output/save_win.h"
 #include "support/global_memory_win.h"
 #include "support/handles_win.h"

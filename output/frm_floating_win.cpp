@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "output/image_file_types.h"
+#include "encoders/image_file_types.h"
 #include "output/save_win.h"
 #include "support/handles_win.h"
 #include "ui/save_dialog_win.h"

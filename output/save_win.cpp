@@ -1,8 +1,8 @@
 #include "output/save_win.h"
 
-#include "output/bmp_writer.h"
-#include "output/gif_writer.h"
-#include "output/png_writer.h"
+#include "encoders/bmp_writer.h"
+#include "encoders/gif_writer.h"
+#include "encoders/png_writer.h"
 #include "support/file_write_win.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "output/image_file_types.h"
+#include "encoders/image_file_types.h"
 #include "ui/bitmap_win.h"
 
 namespace quorvel {

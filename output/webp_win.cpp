@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "output/save_win.h"
-#include "output/webp_encoder.h"
+#include "encoders/webp_encoder.h"
 #include "support/error.h"
 #include "support/file_write_win.h"
 #include "support/handles_win.h"

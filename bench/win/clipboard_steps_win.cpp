@@ -16,7 +16,7 @@
 
 #include "capture/capture_win.h"
 #include "output/clipboard_image.h"
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 #include "output/save_win.h"
 #include "support/global_memory_win.h"
 #include "ui/application_win.h"

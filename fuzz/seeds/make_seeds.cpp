@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "output/png_bands.h"
+#include "encoders/png_bands.h"
 
 using namespace quorvel;
 namespace fs = std::filesystem;

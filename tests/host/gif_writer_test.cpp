@@ -1,4 +1,4 @@
-#include "output/gif_writer.h"
+#include "encoders/gif_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "output/png_rows.h"
+#include "encoders/png_rows.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

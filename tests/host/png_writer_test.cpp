@@ -1,4 +1,4 @@
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "output/webp_encoder.h"
+#include "encoders/webp_encoder.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

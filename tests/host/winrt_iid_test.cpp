@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "output/ocr_text.h"
-#include "output/winrt_iid.h"
-#include "output/winrt_ocr_iids.h"
+#include "ocr/ocr_text.h"
+#include "ocr/winrt_iid.h"
+#include "ocr/winrt_ocr_iids.h"
 
 namespace quorvel {
 namespace {

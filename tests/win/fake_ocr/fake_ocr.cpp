@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fake_ocr.h"
-#include "output/winrt_abi_win.h"
+#include "ocr/winrt_abi_win.h"
 
 using Microsoft::WRL::ComPtr;
 using namespace quorvel::winrt;

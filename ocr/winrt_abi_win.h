@@ -7,7 +7,7 @@
 #include <hstring.h>
 #include <inspectable.h>
 
-#include "output/winrt_ocr_iids.h"
+#include "ocr/winrt_ocr_iids.h"
 
 namespace quorvel::winrt {
 

@@ -1,4 +1,4 @@
-#include "output/upload_win.h"
+#include "upload/upload_win.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 #include "net/upload_request.h"
 #include "support/handles_win.h"
 #include "support/unique_handle_win.h"

@@ -1,4 +1,4 @@
-#include "output/image_file_types.h"
+#include "encoders/image_file_types.h"
 
 namespace quorvel {
 

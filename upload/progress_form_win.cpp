@@ -1,4 +1,4 @@
-#include "output/progress_form_win.h"
+#include "upload/progress_form_win.h"
 
 #include "net/upload_request.h"
 

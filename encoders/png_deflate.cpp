@@ -1,4 +1,4 @@
-#include "output/png_deflate.h"
+#include "encoders/png_deflate.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "output/fant_scale_win.h"
+#include "ocr/fant_scale_win.h"
 
 #include <objbase.h>
 #include <wincodec.h>

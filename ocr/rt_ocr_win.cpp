@@ -1,4 +1,4 @@
-#include "output/rt_ocr_win.h"
+#include "ocr/rt_ocr_win.h"
 
 #include <objbase.h>
 #include <wrl/client.h>
@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "output/winrt_abi_win.h"
-#include "output/winrt_api_win.h"
+#include "ocr/winrt_abi_win.h"
+#include "ocr/winrt_api_win.h"
 #include "support/error.h"
 #include "support/system_error_win.h"
 #include "ui/application_win.h"

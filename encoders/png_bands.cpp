@@ -1,9 +1,9 @@
-#include "output/png_bands.h"
+#include "encoders/png_bands.h"
 
 #include <cstring>
 #include <utility>
 
-#include "output/png_rows.h"
+#include "encoders/png_rows.h"
 
 namespace quorvel::png_bands {
 namespace {

@@ -1,4 +1,4 @@
-#include "output/png_writer.h"
+#include "encoders/png_writer.h"
 
 #include <zlib.h>
 
@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "output/png_bands.h"
-#include "output/png_deflate.h"
-#include "output/png_rows.h"
+#include "encoders/png_bands.h"
+#include "encoders/png_deflate.h"
+#include "encoders/png_rows.h"
 #include "support/error.h"
 #include "support/parallel_for.h"
 #include "support/uninitialized.h"

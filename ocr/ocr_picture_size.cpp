@@ -1,4 +1,4 @@
-#include "output/ocr_picture_size.h"
+#include "ocr/ocr_picture_size.h"
 
 #include <algorithm>
 #include <climits>

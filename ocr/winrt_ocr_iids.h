@@ -1,7 +1,7 @@
 #pragma once
 // The identifiers of the Windows Runtime interfaces the text recognition uses. The ones of
 // generic instances are written out here and proven against their signatures by the unit tests.
-#include "output/winrt_iid.h"
+#include "ocr/winrt_iid.h"
 
 namespace quorvel::winrt_iids {
 

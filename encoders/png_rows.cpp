@@ -1,4 +1,4 @@
-#include "output/png_rows.h"
+#include "encoders/png_rows.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "output/winrt_iid.h"
+#include "ocr/winrt_iid.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "output/ocr_text.h"
+#include "ocr/ocr_text.h"
 
 namespace quorvel {
 

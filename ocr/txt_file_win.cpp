@@ -1,6 +1,6 @@
-#include "output/txt_file_win.h"
+#include "ocr/txt_file_win.h"
 
-#include "output/ocr_text.h"
+#include "ocr/ocr_text.h"
 #include "support/file_write_win.h"
 #include "support/handles_win.h"
 #include "support/system_error_win.h"

@@ -1,4 +1,4 @@
-#include "output/winrt_api_win.h"
+#include "ocr/winrt_api_win.h"
 
 #include "support/error.h"
 #include "support/system_error_win.h"

@@ -19,7 +19,8 @@ struct TLanguage {
   std::wstring DisplayName, LanguageTag, NativeName, Script;
 };
 
-enum TOcrStatus { stCompleted, stCanceled, stError };
+enum class TOcrStatus { stCompleted, stCanceled, stError };
+using enum TOcrStatus;
 
 struct TOcrLine {
   std::wstring Text;

@@ -132,8 +132,9 @@ TEST_F(Settings, ValuesOfTheWrongTypeFallBackToTheirDefaults) {
   std::vector<std::wstring> added;
   waitFor([&] {
     added.clear();
+    // A file being written is a temporary one beside it until it is complete.
     for (const auto& name : filesIn(desktop))
-      if (!desktopBefore.count(name)) added.push_back(name);
+      if (!desktopBefore.count(name) && !name.ends_with(L".tmp")) added.push_back(name);
     return added.size() >= 2;
   });
   for (const auto& name : added) ::DeleteFileW((desktop + L"\\" + name).c_str());

@@ -27,6 +27,11 @@ bool isRefusedPair(int mode, int destination) {
   return destination == dsFloating && mode == cmWebPage;
 }
 
+bool opensMarkup(int mode, int destination, bool markupOn) {
+  return markupOn && mode >= cmFullScreen && mode <= cmWebPage && destination >= dsPNG &&
+         destination <= dsFloating && destination != dsMP4;
+}
+
 int storedMode(int mode) {
   return mode >= 0 && mode < 4 ? mode : 0;
 }

@@ -21,6 +21,20 @@ TEST(CaptureRules, RefusedPairs) {
   EXPECT_FALSE(isRefusedPair(cmColorPicker, dsMP4));
 }
 
+TEST(CaptureRules, TheMarkupEditorOpensForEveryPictureButOnlyWhenTurnedOn) {
+  for (int mode = -1; mode <= 7; ++mode)
+    for (int dest = -1; dest <= 11; ++dest) {
+      const bool picture = mode >= cmFullScreen && mode <= cmWebPage && dest >= dsPNG && dest <= dsFloating;
+      EXPECT_FALSE(opensMarkup(mode, dest, false)) << "off: nothing changes";
+      EXPECT_EQ(opensMarkup(mode, dest, true), picture && dest != dsMP4)
+          << "mode " << mode << " destination " << dest;
+    }
+  EXPECT_TRUE(opensMarkup(cmDrag, dsTXT, true));
+  EXPECT_TRUE(opensMarkup(cmWindowControl, dsFloating, true));
+  EXPECT_FALSE(opensMarkup(cmColorPicker, dsPNG, true));
+  EXPECT_FALSE(opensMarkup(cmFullScreen, dsMP4, true));
+}
+
 TEST(CaptureRules, ImageDestinationsAreTheirFileFormatsAndNamedByThem) {
   const struct {
     int destination;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "support/foreground_win.h"
@@ -215,15 +217,66 @@ bool TFrmMarkup::shiftHeld() const {
   return ::GetKeyState(VK_SHIFT) < 0;
 }
 
-void TFrmMarkup::refresh() {
+void TFrmMarkup::refresh(bool moving) {
   const PixelRect changed = editor_.takeChanged();
   if (changed.empty() || !view_) return;
+  if (moving && map_.zoom == 100 && editor_.inGesture() &&
+      markup::kTools[editor_.choices().tool].tool != markup::Tool::kCrop) {
+    showChangedPixels(intersection(changed, {0, 0, map_.pictureWidth, map_.pictureHeight}));
+    return;
+  }
   // Only the part that changed is rendered and shown, at once.
   editor_.document().render(shown_.pixels(), changed);
   const PixelRect v = map_.toView(changed);
   const RECT r{v.left - 1, v.top - 1, v.right + 1, v.bottom + 1};
   ::InvalidateRect(view_, &r, FALSE);
   ::UpdateWindow(view_);
+}
+
+void TFrmMarkup::showChangedPixels(const PixelRect& area) {
+  if (area.empty()) return;
+  const WritableImageView pixels = shown_.pixels();
+  const int w = area.width();
+  before_.resize(std::size_t(w) * std::size_t(area.height()));
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(&before_[std::size_t(y - area.top) * w], pixels.row(y) + std::ptrdiff_t(area.left) * 4,
+                std::size_t(w) * 4);
+  editor_.document().render(pixels, area);
+  // The rows' changed stretches, runs of alike ones as one rectangle: a growing outline changes
+  // its edges only, not the box it spans.
+  const WindowDc dc(view_);
+  if (!dc) return;
+  int runTop = -1, runLeft = 0, runRight = 0;
+  const auto flush = [&](int bottom) {
+    if (runTop >= 0)
+      ::BitBlt(dc.get(), runLeft - map_.scrollX, runTop - map_.scrollY, runRight - runLeft, bottom - runTop,
+               shown_.dc(), runLeft, runTop, SRCCOPY);
+    runTop = -1;
+  };
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* old = &before_[std::size_t(y - area.top) * w];
+    const auto* now = reinterpret_cast<const uint32_t*>(pixels.row(y) + std::ptrdiff_t(area.left) * 4);
+    int l = 0, r = w;
+    while (l < w && old[l] == now[l]) ++l;
+    if (l == w) {
+      flush(y);
+      continue;
+    }
+    while (old[r - 1] == now[r - 1]) --r;
+    l += area.left;
+    r += area.left;
+    // A row whose stretch is close to the run's joins it (fewer copies), else the run is shown.
+    if (runTop >= 0 && std::abs(l - runLeft) <= 16 && std::abs(r - runRight) <= 16) {
+      runLeft = std::min(l, runLeft);
+      runRight = std::max(r, runRight);
+      continue;
+    }
+    flush(y);
+    runTop = y;
+    runLeft = l;
+    runRight = r;
+  }
+  flush(area.bottom);
 }
 
 void TFrmMarkup::invalidateToolbar() {
@@ -470,6 +523,13 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
       updateScrollBars();
       ::InvalidateRect(view_, nullptr, FALSE);
       return 0;
+    case WM_SETCURSOR:
+      // The picture's own cross, without asking the parent on every move.
+      if (LOWORD(lp) == HTCLIENT) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        return TRUE;
+      }
+      return ::DefWindowProcW(view_, msg, wp, lp);
     case WM_HSCROLL:
     case WM_VSCROLL:
       scrollBy(msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wp), 0);
@@ -477,6 +537,7 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEWHEEL:
       return handleMessage(msg, wp, lp);
     case WM_LBUTTONDOWN:
+      lastMove_ = pictureAt(lp);
       ::SetCapture(view_);
       ::SetFocus(handle());
       editor_.press(pictureAt(lp), shiftHeld());
@@ -484,9 +545,10 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
       invalidateToolbar();
       return 0;
     case WM_MOUSEMOVE:
-      if (::GetCapture() == view_) {
+      if (::GetCapture() == view_ && !(pictureAt(lp) == lastMove_)) {
+        lastMove_ = pictureAt(lp);
         editor_.move(pictureAt(lp), shiftHeld());
-        refresh();
+        refresh(true);
       }
       return 0;
     case WM_LBUTTONUP:

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -54,8 +55,11 @@ class TFrmMarkup : public ui::PixelForm {
   void run(markup::Editor::Command command);
   void deliver();
   void askCancel();
-  // Renders what changed into the bitmap and shows it now.
-  void refresh();
+  // Renders what changed into the bitmap and shows it now. `moving`: a pointer move in the middle
+  // of drawing or moving a mark, when no frame is drawn over the picture: only the pixels that
+  // changed go to the screen.
+  void refresh(bool moving = false);
+  void showChangedPixels(const PixelRect& area);
   void invalidateToolbar();
   markup::Point pictureAt(LPARAM lp) const;
   bool shiftHeld() const;
@@ -63,7 +67,8 @@ class TFrmMarkup : public ui::PixelForm {
   GdiTextPainter painter_;
   markup::Editor editor_;
   markup::Choices stored_;
-  ui::Bitmap shown_;  // the rendered picture, without the frames drawn over it
+  ui::Bitmap shown_;              // the rendered picture, without the frames drawn over it
+  std::vector<uint32_t> before_;  // a changed part's pixels before it is rendered again
   markup::ViewMap map_;
   std::vector<markup::ToolbarButton> buttons_;
   int toolbarHeight_ = 0;
@@ -71,6 +76,7 @@ class TFrmMarkup : public ui::PixelForm {
   bool layingOut_ = false;
   std::optional<markup::Picture> result_;
   markup::Point origin_;
+  markup::Point lastMove_;  // where the pointer was last seen while a button is held
 };
 
 }  // namespace quorvel

@@ -182,7 +182,8 @@ bool Editor::deleteSelected() {
 }
 
 PixelRect Editor::selectionBox() const {
-  if (typing_ || !doc_.selection()) return {};
+  // Hidden while the pointer draws, moves or resizes: the frame would only trail behind.
+  if (typing_ || doc_.inGesture() || !doc_.selection()) return {};
   return doc_.markBounds(*doc_.selection());
 }
 

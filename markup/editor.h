@@ -84,7 +84,8 @@ class Editor {
   // picture), and where the selection's frame, the crop's frame or the typing box were or are now
   // (grown by the overlay margin, so a little beyond the picture at its edges).
   PixelRect takeChanged();
-  // Drawn over the picture: the selected mark's box, the box of the text being typed.
+  // Drawn over the picture: the selected mark's box (none in the middle of a gesture), the box of
+  // the text being typed.
   PixelRect selectionBox() const;
   PixelRect typingBox() const;
   void setOverlayMargin(int points) { overlayMargin_ = points; }

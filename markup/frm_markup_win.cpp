@@ -393,7 +393,7 @@ void TFrmMarkup::paintOverlay(HDC dc) {
     }
   }
   const PixelRect selected = editor_.selectionBox();
-  if (!selected.empty() && !editor_.inGesture()) {
+  if (!selected.empty()) {
     RECT r = toRect(map_.toView(selected));
     ::InflateRect(&r, 1, 1);
     dottedFrame(dc, r);

@@ -168,7 +168,18 @@ TEST(MarkupEditor, ColourAndWidthRestyleTheSelectionAndTheChangedPartCoversTheFr
   f.drag({20, 20}, {60, 50});
   const PixelRect drawn = f.editor.takeChanged();
   EXPECT_TRUE(holds(drawn, {20, 20, 60, 50}));
+  EXPECT_FALSE(f.editor.selectionBox().empty());
   EXPECT_TRUE(holds(drawn, f.editor.selectionBox())) << "the new mark is selected, its frame shown";
+  // No frame while the pointer moves the mark; the part shown again at the release brings it
+  // back (here where it was: the mark went back to its place, which is no change).
+  f.editor.key('V', false);
+  f.editor.press({20, 20}, false);
+  f.editor.move({25, 25}, false);
+  EXPECT_TRUE(f.editor.selectionBox().empty());
+  f.editor.takeChanged();
+  f.editor.release({20, 20}, false);
+  EXPECT_EQ(f.editor.document().marks()[0].points[0], (Point{20, 20}));
+  EXPECT_TRUE(holds(f.editor.takeChanged(), f.editor.selectionBox()));
   f.editor.chooseColour(4);
   f.editor.chooseWidth(2);
   const Mark& m = f.editor.document().marks()[0];

@@ -176,6 +176,15 @@ TEST_F(Markup, ACaptureOpensTheEditorAndDeliversExactlyWhatWasDrawn) {
   // A red rectangle, 4 pixels wide, exactly inside the dragged box.
   pressKey('R');
   ASSERT_TRUE(editor.drag({100, 120}, {300, 250}, plain));
+  // Ctrl+C puts that picture on the clipboard and leaves the editor open.
+  ::OpenClipboard(nullptr);
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  editor.ctrl('C');
+  Image copied;
+  EXPECT_TRUE(waitFor([&] { return decodeDib(readClipboard(CF_DIB), copied); }));
+  EXPECT_EQ(differences(copied, outlined(100, 120, 300, 250, plain)), "");
+  EXPECT_TRUE(visibleWindowOfClass(q->pid(), L"TFrmMarkup"));
   pressKey(VK_RETURN);
   ASSERT_TRUE(editor.waitClosed());
   Image png;

@@ -255,10 +255,12 @@ bool TFrmQuorvel::MarkUp(ui::Bitmap& bitmap, RECT& rect, bool freeWhileOpen) {
   // The editor holds the picture now: a capture's own copy need not stay meanwhile.
   if (freeWhileOpen) bitmap = ui::Bitmap();
   std::optional<markup::Picture> result = editor.Execute();
+  const markup::Point origin = editor.deliveredOrigin();
+  // The editor's two pictures go before the delivered one is copied (a second call is a no-op).
+  destroyOwned(&editor);
   if (!result) return false;
   bitmap = ui::Bitmap(result->width, result->height);
   copyPixels(result->view(), bitmap.pixels());
-  const markup::Point origin = editor.deliveredOrigin();
   rect = RECT{rect.left + origin.x, rect.top + origin.y, rect.left + origin.x + result->width,
               rect.top + origin.y + result->height};
   return true;

@@ -92,8 +92,13 @@ TFrmMarkup::TFrmMarkup(ui::Component* owner, const ImageView& picture, const REC
   };
 
   // The work area of the picture's monitor: the whole picture shows there when it fits.
+  // A picture with no place on the screen (a whole web page) opens where the pointer is.
+  POINT pointer{};
+  ::GetCursorPos(&pointer);
   auto mi = sizedStruct<MONITORINFO>();
-  ::GetMonitorInfoW(::MonitorFromRect(&where, MONITOR_DEFAULTTONEAREST), &mi);
+  ::GetMonitorInfoW(::IsRectEmpty(&where) ? ::MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST)
+                                          : ::MonitorFromRect(&where, MONITOR_DEFAULTTONEAREST),
+                    &mi);
   const RECT& work = mi.rcWork;
   setBounds(work.left, work.top, work.right - work.left, work.bottom - work.top);
   layout();

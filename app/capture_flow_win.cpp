@@ -10,6 +10,7 @@
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
 #include "capture/frm_drag_win.h"
+#include "markup/frm_markup_win.h"
 #include "ocr/fant_scale_win.h"
 #include "ocr/ocr_picture_size.h"
 #include "upload/progress_form_win.h"
@@ -57,6 +58,7 @@ CaptureRequest TFrmQuorvel::RequestFromPickers() const {
   request.audio = ChkAudio->checked;
   request.log = ChkLog->checked;
   request.recordLimitMinutes = RecordLimitMinutes();
+  request.markup = ChkMarkup->checked;
   return request;
 }
 
@@ -190,6 +192,21 @@ void TFrmQuorvel::CaptureStart() {
     ShowCaptureFailure(e.what());
     bitmap.reset();
   }
+  if (bitmap && opensMarkup(mode, FRequest.destination, FRequest.markup)) {
+    bool delivers = false;
+    try {
+      delivers = MarkUp(*bitmap, rect, true);
+    } catch (const std::exception& e) {
+      ShowCaptureFailure(e.what());
+      bitmap.reset();
+    }
+    if (bitmap && !delivers) {  // cancelled in the editor: nothing is delivered
+      Answer(false, L"cancelled");
+      FRequest = {};
+      FStatus = stIdle;
+      return;
+    }
+  }
   if (bitmap && FRequest.destination == dsTXT) {
     try {
       // The window stays busy, and the sound waits, until the recognition has ended.
@@ -247,6 +264,28 @@ void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
     default:
       break;
   }
+}
+
+bool TFrmQuorvel::MarkUp(ui::Bitmap& bitmap, RECT& rect, bool freeWhileOpen) {
+  TFrmMarkup& editor = add<TFrmMarkup>(bitmap.view(), rect);
+  const auto free = scopeExit([&] { destroyOwned(&editor); });
+  editor.onCopy = [](const markup::Picture& picture) {
+    ui::Bitmap copy(picture.width, picture.height);
+    copyPixels(picture.view(), copy.pixels());
+    BitmapToClipboard(copy);
+  };
+  // The editor holds the picture now: a capture's own copy need not stay meanwhile.
+  if (freeWhileOpen) bitmap = ui::Bitmap();
+  std::optional<markup::Picture> result = editor.Execute();
+  const markup::Point origin = editor.deliveredOrigin();
+  // The editor's two pictures go before the delivered one is copied (a second call is a no-op).
+  destroyOwned(&editor);
+  if (!result) return false;
+  bitmap = ui::Bitmap(result->width, result->height);
+  copyPixels(result->view(), bitmap.pixels());
+  rect = RECT{rect.left + origin.x, rect.top + origin.y, rect.left + origin.x + result->width,
+              rect.top + origin.y + result->height};
+  return true;
 }
 
 bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {

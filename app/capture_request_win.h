@@ -21,6 +21,7 @@ struct CaptureRequest {
   bool pointer = false;             // the mouse pointer drawn into the picture and the recording
   NamingScheme naming = NamingScheme::Sequential1;
   std::wstring saveFolder;
+  bool markup = false;   // the picture goes through the mark-up editor before its destination
   int ocrLanguage = -1;  // the index in the engine's language list; outside it: none chosen
   // Recording: the sound of the system, ffmpeg's log beside the file, the limit (0: none).
   bool audio = false;

@@ -37,6 +37,10 @@ bool isRefusedPair(CaptureMode mode, Destination destination) {
   return destination == dsFloating && mode == cmWebPage;
 }
 
+bool opensMarkup(CaptureMode mode, Destination destination, bool markupOn) {
+  return markupOn && mode != cmColorPicker && destination != dsMP4;
+}
+
 int storedMode(CaptureMode mode) {
   const int index = indexOf(mode);
   return index < 4 ? index : 0;

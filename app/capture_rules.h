@@ -53,6 +53,10 @@ ImageFileType imageFileTypeOf(Destination destination);
 // frame; no floating copy of a web page). The colour picker refuses nothing.
 bool isRefusedPair(CaptureMode mode, Destination destination);
 
+// Whether a capture goes through the mark-up editor before it is delivered: with the editor
+// turned on, every picture of modes 0 to 5 to any destination but a recording.
+bool opensMarkup(CaptureMode mode, Destination destination, bool markupOn);
+
 // The "area" setting stored for a mode: only the first four modes are remembered.
 int storedMode(CaptureMode mode);
 

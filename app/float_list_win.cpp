@@ -1,6 +1,7 @@
 // The floating windows the main window keeps: creating one for a capture, deleting them.
 #include "app/capture_rules.h"
 #include "app/frm_quorvel_win.h"
+#include "support/scope_exit.h"
 #include "ui/application_win.h"
 
 namespace quorvel {
@@ -11,6 +12,13 @@ void TFrmQuorvel::CaptureFloating(const ui::Bitmap& bitmap, const RECT& rect) {
   host.webpQuality = [this] { return qualityFromText(ChkWebp_qual->text()); };
   host.saveFolder = [this] { return SavePath; };
   host.floatDelete = [this](TFrmFloating* form) { FloatDelete(form); };
+  host.markUp = [this](ui::Bitmap& picture, RECT& where) {
+    // Not over a capture under way (its own editor, a drag, an upload): the window stays as it is.
+    if (FStatus != stIdle) return false;
+    FStatus = stBusy;
+    const auto idle = scopeExit([this] { FStatus = stIdle; });
+    return MarkUp(picture, where, false);
+  };
   auto& form = add<TFrmFloating>(std::move(host));
   form.SetImage(bitmap);
   // Placed before it shows, so it never flashes anywhere but over the spot it pins.

@@ -197,6 +197,8 @@ void TFrmQuorvel::buildMenu() {
   ChkSound3 = &n3.item("ChkSound3", u"캡쳐 후 소리", sound);
   ChkMouse = &Menu->item("ChkMouse", u"마우스 커서 포함",
                          [this](ui::MenuItem& i) { ToggleClick(i, settings::mouse); });
+  ChkMarkup = &Menu->item("ChkMarkup", u"전달 전에 표시하기",
+                          [this](ui::MenuItem& i) { ToggleClick(i, settings::markup); });
   ChkRegStart = &Menu->item("ChkRegStart", u"부팅시 실행", [this](ui::MenuItem& i) { ChkRegStartClick(i); });
   Menu->item("N8", u"-");
   Menu->item("N9", kCredit, [this](ui::MenuItem&) { LblCopyrightClick(); });
@@ -272,6 +274,7 @@ void TFrmQuorvel::LoadConfig() {
       toWide(saveFolderFrom(fromWide(storedPath), {shellFolder(CSIDL_DESKTOP), shellFolder(CSIDL_PROFILE)}));
   ChkAudio->checked = stored.read(settings::audio);
   ChkMouse->checked = stored.read(settings::mouse);
+  ChkMarkup->checked = stored.read(settings::markup);
   ChkRegStart->checked = RefreshAutoStart(L"Quorvel");
   ChkLog->checked = stored.read(settings::ffmpegLog);
   ChkArea->setItemIndex(0);

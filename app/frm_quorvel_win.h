@@ -58,6 +58,10 @@ class TFrmQuorvel : public ui::Form {
   // The drag overlay, modal: false when the user cancelled.
   bool CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
   void CaptureColor();
+  // The mark-up editor on `bitmap`, modal. True: `bitmap` holds the picture to deliver and `rect`
+  // its place on the screen (a crop moves it); false: the user cancelled. `freeWhileOpen`: the
+  // editor keeps its own copy, so `bitmap`'s is let go meanwhile (after a cancel it stays empty).
+  bool MarkUp(ui::Bitmap& bitmap, RECT& rect, bool freeWhileOpen);
   // Pins a copy of `bitmap` on the screen over `rect`, where it was taken (a floating window).
   void CaptureFloating(const ui::Bitmap& bitmap, const RECT& rect);
   // Deletes `form` from the floating windows, or every one when it is null; each is freed once
@@ -117,6 +121,7 @@ class TFrmQuorvel : public ui::Form {
   ui::MenuItem* ChkAudio;
   ui::MenuItem* ChkLog;
   ui::MenuItem* ChkMouse;
+  ui::MenuItem* ChkMarkup;
   ui::MenuItem* ChkRegStart;
   ui::MenuItem* ChkLangItems[7];  // ko, en, ja, ru, it, fr, zh
   ui::Timer* TmrColor;

@@ -9,6 +9,7 @@
 #include "encoders/image_file_types.h"
 #include "output/save_win.h"
 #include "support/handles_win.h"
+#include "support/tr_win.h"
 #include "ui/save_dialog_win.h"
 #include "support/wide_strings_win.h"
 
@@ -31,6 +32,9 @@ TFrmFloating::TFrmFloating(ui::Component* owner, Host host)
   // The menu's captions are the same in every interface language.
   Popup = &add<ui::PopupMenu>("Popup");
   BtnSave = &Popup->item("BtnSave", u"이미지 저장", [this](ui::MenuItem&) { BtnSaveClick(); });
+  // "Mark up" is the one item translated: it came with the editor, which speaks the interface's
+  // language.
+  BtnMarkup = &Popup->item("BtnMarkup", u"표시하기", [this](ui::MenuItem&) { BtnMarkupClick(); });
   DivPop1 = &Popup->item("DivPop1", u"-");
   BtnDelete = &Popup->item("BtnDelete", u"플로팅 삭제", [this](ui::MenuItem&) { BtnDeleteClick(); });
   BtnDeleteAll =
@@ -90,6 +94,7 @@ void TFrmFloating::ImageMouseUp(const ui::MouseEvent& e) {
   if (e.button != 1) return;
   POINT screen = e.client;
   ::ClientToScreen(handle(), &screen);
+  BtnMarkup->setCaption(fromWide(tr(L"표시하기")));  // in the language chosen now
   Popup->popup(handle(), screen);
 }
 
@@ -107,6 +112,14 @@ void TFrmFloating::BtnSaveClick() {
   const ImageFileType type = fileTypeAt(dialog.fileTypeIndex());
   const auto quality = type == ImageFileType::JPG ? host_.jpegQuality : host_.webpQuality;
   BitmapToImageFile(image_, name, type, quality ? quality() : 90);
+}
+
+void TFrmFloating::BtnMarkupClick() {
+  if (!host_.markUp) return;
+  RECT where = bounds();
+  if (!host_.markUp(image_, where)) return;
+  setBounds(where.left, where.top, where.right - where.left, where.bottom - where.top);
+  ::InvalidateRect(handle(), nullptr, FALSE);
 }
 
 void TFrmFloating::BtnDeleteClick() {

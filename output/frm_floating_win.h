@@ -13,7 +13,8 @@ namespace quorvel {
 // A capture pinned on the screen: a borderless, always-on-top window with no owner and no taskbar
 // button that shows the captured picture at one screen pixel per picture pixel over the very
 // rectangle it was taken from. A mouse move over it with the left button held starts the system's
-// move loop, so it is dragged like a caption; its menu saves the picture or deletes this window or every one.
+// move loop, so it is dragged like a caption; its menu saves the picture, marks it up, or deletes this
+// window or every one.
 class TFrmFloating : public ui::PixelForm {
  public:
   // What the window needs from the window that keeps the list of floating windows.
@@ -22,6 +23,9 @@ class TFrmFloating : public ui::PixelForm {
     std::function<std::wstring()> saveFolder;       // where the save dialog opens
     // Deletes `form`, or every floating window when it is null (the window is freed later).
     std::function<void(TFrmFloating* form)> floatDelete;
+    // The mark-up editor on the picture pinned at `where`: true when the user delivered, with the
+    // new picture and its place; false (both as they were) when cancelled or not possible now.
+    std::function<bool(ui::Bitmap& picture, RECT& where)> markUp;
   };
   TFrmFloating(ui::Component* owner, Host host);
 
@@ -31,6 +35,7 @@ class TFrmFloating : public ui::PixelForm {
 
   ui::PopupMenu* Popup;
   ui::MenuItem* BtnSave;
+  ui::MenuItem* BtnMarkup;
   ui::MenuItem* DivPop1;
   ui::MenuItem* BtnDelete;
   ui::MenuItem* BtnDeleteAll;
@@ -41,6 +46,9 @@ class TFrmFloating : public ui::PixelForm {
 
   void ImageMouseMove();
   void BtnSaveClick();
+  // Marks up the pinned picture; the window then shows the delivered picture (cropped: its part,
+  // where that part was).
+  void BtnMarkupClick();
   void BtnDeleteClick();
   void BtnDeleteAllClick();
 

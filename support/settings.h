@@ -49,6 +49,12 @@ inline constexpr Boolean ffmpegLog{u"ffmpeg_log", false};
 inline constexpr Integer append{u"append", 1};             // 1, 2, 3: the file-naming scheme
 inline constexpr Integer sound{u"sound", 2};               // 1 none, 2 before, 3 after the capture
 inline constexpr Integer recordLimit{u"record_limit", 0};  // minutes: 0, 30, 60, 120, 240
+// The mark-up editor: opened on every picture before it is delivered (off by default), and the
+// tool, colour and width used last (indices into its toolbar's lists).
+inline constexpr Boolean markup{u"markup", false};
+inline constexpr Index markupTool{u"markup_tool", 1, 11};
+inline constexpr Index markupColour{u"markup_colour", 0, 8};
+inline constexpr Index markupWidth{u"markup_width", 1, 3};
 
 // The area frame: the outer corner and the interior size. Their default (480 x 360 centred on the
 // primary monitor) depends on the monitor, and comes with the read.
@@ -84,6 +90,10 @@ inline constexpr Entry kAll[] = {
     {append.name, Kind::integer},
     {sound.name, Kind::integer},
     {recordLimit.name, Kind::integer},
+    {markup.name, Kind::boolean},
+    {markupTool.name, Kind::index},
+    {markupColour.name, Kind::index},
+    {markupWidth.name, Kind::index},
     {areaLeft.name, Kind::integer},
     {areaTop.name, Kind::integer},
     {areaWidth.name, Kind::integer},

@@ -23,6 +23,22 @@ TEST(CaptureRules, RefusedPairs) {
   EXPECT_FALSE(isRefusedPair(cmColorPicker, dsMP4));
 }
 
+TEST(CaptureRules, TheMarkupEditorOpensForEveryPictureButOnlyWhenTurnedOn) {
+  for (int m = 0; m < kCaptureModes; ++m)
+    for (int d = 0; d < kDestinations; ++d) {
+      const CaptureMode mode = *captureModeAt(m);
+      const Destination dest = *destinationAt(d);
+      const bool picture = mode != cmColorPicker;
+      EXPECT_FALSE(opensMarkup(mode, dest, false)) << "off: nothing changes";
+      EXPECT_EQ(opensMarkup(mode, dest, true), picture && dest != dsMP4)
+          << "mode " << m << " destination " << d;
+    }
+  EXPECT_TRUE(opensMarkup(cmDrag, dsTXT, true));
+  EXPECT_TRUE(opensMarkup(cmWindowControl, dsFloating, true));
+  EXPECT_FALSE(opensMarkup(cmColorPicker, dsPNG, true));
+  EXPECT_FALSE(opensMarkup(cmFullScreen, dsMP4, true));
+}
+
 TEST(CaptureRules, ImageDestinationsAreTheirFileFormatsAndNamedByThem) {
   const struct {
     Destination destination;

@@ -14,16 +14,18 @@ TEST(SettingsTable, EveryValueHasOneNameAndADefaultInItsRange) {
   for (const Entry& e : kAll) EXPECT_TRUE(names.insert(e.name).second) << "a name twice in the table";
   // The names the settings key has always held, every one of them in the table.
   for (const char16_t* name :
-       {u"area",         u"saveto",  u"jpeg_quality", u"webp_quality", u"language_ocr", u"language",
-        u"path",         u"audio",   u"mouse",        u"ffmpeg_log",   u"append",       u"sound",
-        u"record_limit", u"left",    u"top",          u"width",        u"height",       u"width_1",
-        u"height_1",     u"width_2", u"height_2",     u"width_3",      u"height_3",     u"hotkey"})
+       {u"area",         u"saveto",      u"jpeg_quality",  u"webp_quality", u"language_ocr", u"language",
+        u"path",         u"audio",       u"mouse",         u"ffmpeg_log",   u"append",       u"sound",
+        u"record_limit", u"left",        u"top",           u"width",        u"height",       u"width_1",
+        u"height_1",     u"width_2",     u"height_2",      u"width_3",      u"height_3",     u"hotkey",
+        u"markup",       u"markup_tool", u"markup_colour", u"markup_width"})
     EXPECT_TRUE(names.count(name)) << std::string(name, name + std::u16string_view(name).size());
-  EXPECT_EQ(names.size(), 24u);
-  for (const Index& i : {area, saveTo, jpegQuality, webpQuality}) {
+  EXPECT_EQ(names.size(), 28u);
+  for (const Index& i : {area, saveTo, jpegQuality, webpQuality, markupTool, markupColour, markupWidth}) {
     EXPECT_GE(i.fallback, 0);
     EXPECT_LT(i.fallback, i.count);
   }
+  EXPECT_FALSE(markup.fallback) << "the editor is off until the user turns it on";
 }
 
 TEST(SettingsTable, StoredIndexOutsideItsListFallsBack) {

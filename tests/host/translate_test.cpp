@@ -143,6 +143,10 @@ TEST(TranslationFile, HoldsTheDesignedKeysAndEnglishTexts) {
       {"클립보드 사용을 방지하는 프로그램이 실행중입니다.",
        "A program preventing clipboard usage is running."},
       {"녹화를 저장하는 중입니다.", "Saving the recording."},
+      {"전달 전에 표시하기", "Mark up before delivering"},
+      {"표시하기", "Mark up"},
+      {"전달", "Deliver"},
+      {"표시한 내용을 버리고 닫을까요?", "Discard the marks and close?"},
   };
   const auto blocks = tableBlocks(shippedTable());
   ASSERT_EQ(blocks.size(), std::size(expected));
@@ -203,7 +207,7 @@ TEST(TranslationFormat, ReportsEachKindOfDamage) {
        replaced("ko=캡쳐영역\r\nen=Capture\r\nja=キャプチャー\r\nru=Захватить\r\nzh=捕获\r\nit="
                 "Acquisire\r\nfr=Capture\r\n\r\n",
                 ""),
-       "66 blocks, expected 67"},
+       "70 blocks, expected 71"},
       {"'=' in a text", replaced("fr=Capture\r\n", "fr=Capture=1\r\n"), "'=' inside the text"},
       {"empty text", replaced("fr=Capture\r\n", "fr=\r\n"), "empty text"},
       {"no '='", replaced("fr=Capture\r\n", "fr Capture\r\n"), "no '='"},

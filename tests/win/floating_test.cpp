@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kWindowControl = 4;
 constexpr DWORD kFloating = 10;
-// The menu's selectable items, from 1: save, delete this one, delete all.
-constexpr int kSave = 1, kDelete = 2, kDeleteAll = 3;
+// The menu's selectable items, from 1: save, mark up, delete this one, delete all.
+constexpr int kSave = 1, kDelete = 3, kDeleteAll = 4;
 
 RECT windowRect(HWND h) {
   RECT r{};

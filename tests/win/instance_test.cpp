@@ -182,11 +182,11 @@ TEST(Tray, QuitAsksFirstAndNoKeepsTheProgram) {
   clearSettings();
   setSetting(L"language", std::wstring(L"ko"));
   Quorvel q;
-  ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {11}));  // 종료하기
+  ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {12}));  // 종료하기
   EXPECT_EQ(takeMessageBox(q.pid(), IDNO), L"정말 종료하시겠습니까?");
   ::SendMessageTimeoutW(q.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
   EXPECT_TRUE(q.process().running());
-  ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {11}));
+  ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {12}));
   EXPECT_EQ(takeMessageBox(q.pid(), IDYES), L"정말 종료하시겠습니까?");
   EXPECT_GE(q.process().wait(), 0) << "Yes ends the program";
 }

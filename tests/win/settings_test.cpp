@@ -278,6 +278,7 @@ TEST_F(Settings, EachMenuChoiceWritesExactlyItsOneValue) {
       {{6, 2}, L"audio", L"dword:1"},             // 녹화 설정 > 사운드 포함
       {{6, 3}, L"ffmpeg_log", L"dword:1"},        // 녹화 설정 > 로그 기록
       {{8}, L"mouse", L"dword:0"},                // 마우스 커서 포함
+      {{9}, L"markup", L"dword:1"},               // 전달 전에 표시하기
       {{4, 3}, L"language", L"sz:ja"},            // 언어 설정 > 日本語
   };
   for (const auto& r : rows) {

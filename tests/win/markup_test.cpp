@@ -1,0 +1,340 @@
+// The mark-up editor between a capture and its delivery, and on a floating window's picture: what
+// the user draws with the mouse and keys is exactly what the delivered file or window holds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness_win.h"
+#include "markup/raster.h"
+#include "qvctl_run_win.h"
+
+namespace qvtest {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000;
+const std::wstring kCapture = L"{\"command\":\"capture\"}";
+
+RECT monitorUnderPointer() {
+  POINT pt{};
+  ::GetCursorPos(&pt);
+  auto mi = quorvel::sizedStruct<MONITORINFO>();
+  ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
+  return mi.rcMonitor;
+}
+
+// What a picture of the screen over `screen` should hold, pixel by pixel, at picture (x, y).
+using Expected = std::function<uint32_t(int x, int y)>;
+
+// The pixels of `img` that differ from `expected`, and the first of them.
+std::string differences(const Image& img, const Expected& expected) {
+  int n = 0;
+  std::string first;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.pixel(x, y) != expected(x, y) && n++ == 0)
+        first = " first at " + std::to_string(x) + "," + std::to_string(y);
+  return n == 0 ? "" : std::to_string(n) + " pixels differ" + first;
+}
+
+// The 4-pixel red outline inside the box from (l, t) to (r, b), over what `under` shows.
+Expected outlined(int l, int t, int r, int b, Expected under) {
+  return [=](int x, int y) {
+    const bool inside = x >= l && x < r && y >= t && y < b;
+    const bool border = inside && (x < l + 4 || x >= r - 4 || y < t + 4 || y >= b - 4);
+    return border ? kRed : under(x, y);
+  };
+}
+
+// The open editor of a running instance, driven as the user does: its picture's view, pointer
+// drags on the picture and keys.
+class EditorDriver {
+ public:
+  explicit EditorDriver(DWORD pid) : pid_(pid) {}
+
+  // Waits for the editor to be in front with the picture on the screen (shown as `plain` says):
+  // under Wine input sent before a new window shows goes to the window that was there before.
+  bool waitOpen(const Expected& plain) {
+    return waitFor([&] {
+      editor = visibleWindowOfClass(pid_, L"TFrmMarkup");
+      view = editor ? ::FindWindowExW(editor, nullptr, L"TMarkupView", nullptr) : nullptr;
+      if (!view || ::GetForegroundWindow() != editor) return false;
+      origin = {0, 0};
+      ::ClientToScreen(view, &origin);
+      const Image shot = grabScreen({origin.x, origin.y, origin.x + 64, origin.y + 16});
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+          if (shot.pixel(x, y) != plain(x, y)) return false;
+      return true;
+    });
+  }
+  bool waitClosed() const {
+    return waitFor([&] { return !visibleWindowOfClass(pid_, L"TFrmMarkup"); });
+  }
+  // A drag on the picture from one point to another (picture coordinates: the view is at
+  // 100 % and not scrolled when the editor opens), through a few points between; true once the
+  // screen shows a change inside the dragged box (a drag nothing came of is repeated).
+  bool drag(POINT from, POINT to, const Expected& plain) const {
+    const RECT box{origin.x + std::min(from.x, to.x), origin.y + std::min(from.y, to.y),
+                   origin.x + std::max(from.x, to.x), origin.y + std::max(from.y, to.y)};
+    const auto changed = [&] {
+      const Image shot = grabScreen(box);
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+          if (shot.pixel(x, y) != plain(box.left - origin.x + x, box.top - origin.y + y)) return true;
+      return false;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      mouseMoveTo(origin.x + from.x, origin.y + from.y);
+      mouseButton(0, true);
+      for (int i = 1; i <= 4; ++i)
+        mouseMoveTo(origin.x + from.x + (to.x - from.x) * i / 4, origin.y + from.y + (to.y - from.y) * i / 4);
+      mouseButton(0, false);
+      if (waitFor(changed, 2s)) return true;
+    }
+    return false;
+  }
+  void ctrl(WORD key) const {
+    keyEvent(VK_CONTROL, true);
+    pressKey(key);
+    keyEvent(VK_CONTROL, false);
+  }
+
+  HWND editor = nullptr, view = nullptr;
+  POINT origin{};
+
+ private:
+  DWORD pid_;
+};
+
+class Markup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startFromSettings(L"ko", 1, folder.path());
+    setSetting(L"markup", 1);
+  }
+  void TearDown() override { endAllInstances(); }
+
+  // Starts the program and shows the pattern over the monitor under the pointer, above its window.
+  void start() {
+    q = std::make_unique<Quorvel>();
+    monitor = monitorUnderPointer();
+    pattern = std::make_unique<PatternWindow>(monitor);
+    ASSERT_TRUE(pattern->waitShown());
+  }
+  // The program's visible windows, for a failure's message.
+  std::string windows() const {
+    std::string text;
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid != q->pid() || !::IsWindowVisible(h)) continue;
+      const std::wstring name = classNameOf(h) + L" '" + windowText(h) + L"' ";
+      text += std::string(name.begin(), name.end());
+    }
+    if (HWND f = ::GetForegroundWindow()) {
+      const std::wstring c = classNameOf(f);
+      text += "foreground " + std::string(c.begin(), c.end());
+    }
+    return text;
+  }
+  Expected screen() const {
+    const RECT m = monitor;
+    return [m](int x, int y) { return PatternWindow::colorAt(m.left + x, m.top + y); };
+  }
+  // The one new PNG file's pixels, once it is complete.
+  bool newPng(std::size_t before, Image& png) {
+    std::wstring name;
+    if (!waitFor([&] {
+          const auto files = folder.files();
+          if (files.size() != before + 1) return false;
+          name = files.back();
+          return decodeImage(folder.path() + L"\\" + name, png);
+        }))
+      return false;
+    return png.width == monitor.right - monitor.left && png.height == monitor.bottom - monitor.top;
+  }
+
+  TempFolder folder;
+  RECT monitor{};
+  std::unique_ptr<PatternWindow> pattern;
+  std::unique_ptr<Quorvel> q;
+};
+
+TEST_F(Markup, ACaptureOpensTheEditorAndDeliversExactlyWhatWasDrawn) {
+  start();
+  EditorDriver editor(q->pid());
+  const Expected plain = screen();
+
+  // A capture opens the editor instead of delivering; nothing is written while it is open.
+  AsyncSend first(q->hwnd(), WM_COPYDATA, 0, kCapture);
+  ASSERT_TRUE(editor.waitOpen(plain));
+  EXPECT_TRUE(folder.files().empty());
+  // A red rectangle, 4 pixels wide, exactly inside the dragged box.
+  pressKey('R');
+  ASSERT_TRUE(editor.drag({100, 120}, {300, 250}, plain));
+  // Ctrl+C puts that picture on the clipboard and leaves the editor open.
+  ::OpenClipboard(nullptr);
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  editor.ctrl('C');
+  Image copied;
+  EXPECT_TRUE(waitFor([&] { return decodeDib(readClipboard(CF_DIB), copied); }));
+  EXPECT_EQ(differences(copied, outlined(100, 120, 300, 250, plain)), "");
+  EXPECT_TRUE(visibleWindowOfClass(q->pid(), L"TFrmMarkup"));
+  pressKey(VK_RETURN);
+  ASSERT_TRUE(editor.waitClosed());
+  Image png;
+  ASSERT_TRUE(newPng(0, png));
+  EXPECT_EQ(differences(png, outlined(100, 120, 300, 250, plain)), "");
+  ASSERT_TRUE(waitFor([&] { return first.done(); }));
+
+  // Drawn, undone with Ctrl+Z: the screen exactly.
+  ASSERT_TRUE(pattern->waitShown());
+  AsyncSend second(q->hwnd(), WM_COPYDATA, 0, kCapture);
+  ASSERT_TRUE(editor.waitOpen(plain));
+  ASSERT_TRUE(editor.drag({50, 60}, {400, 300}, plain));
+  editor.ctrl('Z');
+  pressKey(VK_RETURN);
+  ASSERT_TRUE(newPng(1, png)) << windows();
+  EXPECT_EQ(differences(png, plain), "");
+  ASSERT_TRUE(waitFor([&] { return second.done(); }));
+
+  // Pixelated: each block one colour, the rounded average of the pixels it hides; no two rows
+  // of a block differ. Redrawn after an undo and a redo (Ctrl+Y) of the same drag.
+  ASSERT_TRUE(pattern->waitShown());
+  AsyncSend third(q->hwnd(), WM_COPYDATA, 0, kCapture);
+  ASSERT_TRUE(editor.waitOpen(plain));
+  pressKey('X');
+  const RECT region{40, 60, 163, 125};
+  ASSERT_TRUE(editor.drag({region.left, region.top}, {region.right, region.bottom}, plain));
+  editor.ctrl('Z');
+  editor.ctrl('Y');
+  editor.ctrl('S');
+  ASSERT_TRUE(newPng(2, png));
+  const std::vector<int> xs = quorvel::markup::pixelBlockEdges(region.left, region.right - region.left);
+  const std::vector<int> ys = quorvel::markup::pixelBlockEdges(region.top, region.bottom - region.top);
+  ASSERT_EQ(xs.size(), 13u) << "12 blocks across, the last 13 wide";
+  ASSERT_EQ(ys.size(), 7u) << "6 blocks down, the last 15 high";
+  const Expected pixelated = [&](int x, int y) {
+    if (x < region.left || x >= region.right || y < region.top || y >= region.bottom) return plain(x, y);
+    std::size_t i = 0, j = 0;
+    while (xs[i + 1] <= x) ++i;
+    while (ys[j + 1] <= y) ++j;
+    long long sum[3] = {}, n = 0;
+    for (int by = ys[j]; by < ys[j + 1]; ++by)
+      for (int bx = xs[i]; bx < xs[i + 1]; ++bx, ++n)
+        for (int c = 0; c < 3; ++c) sum[c] += (plain(bx, by) >> (8 * c)) & 0xFF;
+    uint32_t average = 0;
+    for (int c = 0; c < 3; ++c) average |= uint32_t((sum[c] + n / 2) / n) << (8 * c);
+    return average;
+  };
+  EXPECT_EQ(differences(png, pixelated), "");
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j)
+    for (int y = ys[j] + 1; y < ys[j + 1]; ++y)
+      for (int x = region.left; x < region.right; ++x)
+        ASSERT_EQ(png.pixel(x, y), png.pixel(x, ys[j])) << "row " << y << " of a block differs at " << x;
+  ASSERT_TRUE(waitFor([&] { return third.done(); }));
+
+  // Escape with nothing drawn closes at once; with a mark it asks, and No keeps the editor.
+  // Neither delivers anything.
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "a mark drawn" : "nothing drawn");
+    ASSERT_TRUE(pattern->waitShown()) << "the last editor is off the screen before the next capture";
+    AsyncSend send(q->hwnd(), WM_COPYDATA, 0, kCapture);
+    ASSERT_TRUE(editor.waitOpen(plain)) << windows();
+    if (drawn) {
+      pressKey('E');
+      ASSERT_TRUE(editor.drag({200, 200}, {260, 240}, plain));
+      pressKey(VK_ESCAPE);
+      EXPECT_EQ(takeMessageBox(q->pid(), IDNO), L"표시한 내용을 버리고 닫을까요?");
+      ASSERT_TRUE(editor.waitOpen(plain)) << "No keeps the editor";
+      pressKey(VK_ESCAPE);
+      EXPECT_EQ(takeMessageBox(q->pid(), IDYES), L"표시한 내용을 버리고 닫을까요?");
+    } else {
+      pressKey(VK_ESCAPE);
+    }
+    ASSERT_TRUE(editor.waitClosed());
+    ASSERT_TRUE(waitFor([&] { return send.done(); }));
+    EXPECT_EQ(folder.files().size(), 3u) << "nothing delivered";
+  }
+
+  // A script waiting for its capture hears "cancelled" and fails.
+  ASSERT_TRUE(pattern->waitShown());
+  QvctlProcess script(L"capture --to png --out \"" + folder.path() + L"\\script.png\"");
+  ASSERT_TRUE(editor.waitOpen(plain));
+  pressKey(VK_ESCAPE);
+  const QvctlRun run = script.finish();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(firstLine(run.err), "qvctl: cancelled");
+  EXPECT_EQ(folder.files().size(), 3u);
+
+  // The tool, colour and width last used are kept for the next time.
+  DWORD tool = 0;
+  EXPECT_TRUE(readSetting(L"markup_tool", tool) && tool == 3) << "the ellipse, used last: " << tool;
+}
+
+TEST_F(Markup, TurnedOffTheCaptureIsDeliveredAtOnce) {
+  setSetting(L"markup", DWORD{0});
+  start();
+  // The plain command returns with the file written, as it always did: no editor came between.
+  ASSERT_EQ(sendCopyData(q->hwnd(), kCapture), 1);
+  Image png;
+  ASSERT_TRUE(newPng(0, png));
+  EXPECT_EQ(differences(png, screen()), "");
+  EXPECT_EQ(visibleWindowOfClass(q->pid(), L"TFrmMarkup"), nullptr);
+}
+
+TEST_F(Markup, AFloatingWindowsMarkUpReplacesItsPictureAndACropPinsThatPart) {
+  setSetting(L"markup", DWORD{0});
+  setSetting(L"saveto", DWORD{10});  // floating
+  start();
+  ASSERT_EQ(sendCopyData(q->hwnd(), kCapture), 1);
+  HWND floating = nullptr;
+  ASSERT_TRUE(
+      waitFor([&] { return (floating = visibleWindowOfClass(q->pid(), L"TFrmFloating")) != nullptr; }));
+
+  // Its menu's second item, "Mark up", as a right click and the keyboard choose it.
+  EditorDriver editor(q->pid());
+  const Expected plain = screen();
+  ::PostMessageW(floating, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  ::PostMessageW(floating, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  ASSERT_TRUE(waitFor([] {
+    HWND m = ::FindWindowW(L"#32768", nullptr);
+    return m && ::IsWindowVisible(m);
+  }));
+  for (int i = 0; i < 2; ++i) ::PostMessageW(floating, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessageW(floating, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(editor.waitOpen(plain));
+  pressKey('R');
+  ASSERT_TRUE(editor.drag({220, 180}, {320, 260}, plain));
+  pressKey('C');
+  const RECT crop{200, 150, 600, 450};
+  // (The crop's box holds the rectangle: a change there proves nothing; the bounds below do.)
+  editor.drag({crop.left, crop.top}, {crop.right, crop.bottom}, plain);
+  pressKey(VK_RETURN);
+  ASSERT_TRUE(editor.waitClosed());
+
+  // The window now pins the cropped part where it was, showing it with the rectangle.
+  const RECT expected{monitor.left + crop.left, monitor.top + crop.top, monitor.left + crop.right,
+                      monitor.top + crop.bottom};
+  RECT bounds{};
+  ASSERT_TRUE(waitFor([&] {
+    ::GetWindowRect(floating, &bounds);
+    return ::EqualRect(&bounds, &expected) != FALSE;
+  })) << bounds.left
+      << "," << bounds.top << " " << bounds.right << "," << bounds.bottom;
+  pattern.reset();  // what shows there now is the floating window's alone
+  const Expected under = [&](int x, int y) {
+    return PatternWindow::colorAt(expected.left + x, expected.top + y);
+  };
+  const Expected drawn = outlined(20, 30, 120, 110, under);
+  std::string diff;
+  EXPECT_TRUE(waitFor([&] { return (diff = differences(grabScreen(expected), drawn)).empty(); }, 5s)) << diff;
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -154,9 +154,11 @@ class BandWindow {
   bool waitShown() {
     return waitFor([&] {
       ::UpdateWindow(hwnd_);
+      // Every row, at both ends and the middle: a stripe of what was there before must not pass.
       const Image shot = grabScreen(rect_);
-      for (int y = 0; y < shot.height; y += 7)
-        if (shot.pixel(shot.width / 2, y) != colourAt(y)) return false;
+      for (int y = 0; y < shot.height; ++y)
+        for (int x : {0, shot.width / 2, shot.width - 1})
+          if (shot.pixel(x, y) != colourAt(y)) return false;
       return true;
     });
   }

@@ -7,31 +7,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__linux__)
-#include <sched.h>
-#endif
-
-namespace quorvel {
-
-int usableCores() {
-#if defined(_WIN32)
-  DWORD_PTR process = 0, system = 0;
-  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
-    int n = 0;
-    for (; process != 0; process &= process - 1) ++n;
-    return n;
-  }
-#elif defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-}  // namespace quorvel
-
 namespace quorvel::detail {
 
 void parallelFor(int workers, int items, void (*call)(void* fn, int worker, int item), void* fn) {

@@ -14,6 +14,7 @@
 
 #include "capture/dim.h"
 #include "harness_win.h"
+#include "pointer_latency_win.h"
 
 using namespace qvtest;
 
@@ -23,12 +24,6 @@ uint32_t dimmedColor(uint32_t c) {
   using quorvel::dim::dimmed;
   return uint32_t(dimmed(uint8_t(c >> 16))) << 16 | uint32_t(dimmed(uint8_t(c >> 8))) << 8 |
          dimmed(uint8_t(c));
-}
-
-// The screen's pixel, 0x00RRGGBB.
-uint32_t screenPixel(HDC screen, int x, int y) {
-  const COLORREF c = ::GetPixel(screen, x, y);
-  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
 }
 
 int fail(const char* what) {
@@ -63,7 +58,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!waitFor([&] {
         HWND overlay = windowOfClass(q.pid(), L"TFrmDrag");
         return overlay && ::IsWindowVisible(overlay) &&
-               screenPixel(screen.get(), probeX, probeY) ==
+               qvbench::screenPixel(screen.get(), probeX, probeY) ==
                    dimmedColor(PatternWindow::colorAt(probeX, probeY));
       }))
     return fail("the overlay did not open");
@@ -83,43 +78,21 @@ int wmain(int argc, wchar_t** argv) {
       ++at.x;
     if (at.x >= left + width || at.y >= top + height) break;
     const uint32_t bright = PatternWindow::colorAt(at.x - 1, at.y - 1);
-    const auto shownWithin = [&](std::chrono::steady_clock::duration limit) {
-      const auto start = std::chrono::steady_clock::now();
-      for (;;) {
-        if (screenPixel(screen.get(), at.x - 1, at.y - 1) == bright) return true;
-        if (std::chrono::steady_clock::now() - start > limit) return false;
-      }
-    };
-    const auto t0 = std::chrono::steady_clock::now();
-    mouseMoveTo(at.x, at.y);
-    // Wine now and then hands the window a stale pointer position after a SendInput move, and
-    // the overlay shows the move before: such a move is sent again and not counted.
-    if (!shownWithin(std::chrono::seconds(1))) {
-      ++resent;
-      mouseMoveTo(at.x, at.y);
-      if (!shownWithin(std::chrono::seconds(5))) {
-        mouseButton(0, false);
-        return fail("a move never showed");
-      }
-      continue;
+    bool neverShown = false;
+    const std::optional<double> ms =
+        qvbench::timeMove(screen.get(), at, {at.x - 1, at.y - 1}, bright, resent, neverShown);
+    if (neverShown) {
+      mouseButton(0, false);
+      return fail("a move never showed");
     }
     // The first move spans the whole selection at once; the rest are the steps measured.
-    if (i > 0)
-      times.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (ms && i > 0) times.push_back(*ms);
   }
   pressKey(VK_ESCAPE);
   mouseButton(0, false);
   waitFor([&] { return trigger.done(); });
   if (times.empty()) return fail("no move was measured");
 
-  std::sort(times.begin(), times.end());
-  const auto quantile = [&](double q) { return times[std::size_t(q * double(times.size() - 1) + 0.5)]; };
-  std::printf(
-      "screen %dx%d, %zu moves of (3, 2) pixels: median %.2f ms, quartiles %.2f / %.2f ms, min %.2f ms, max "
-      "%.2f "
-      "ms; %d more were sent again and not counted\n",
-      width, height, times.size(), quantile(0.5), quantile(0.25), quantile(0.75), times.front(), times.back(),
-      resent);
+  qvbench::printMoveTimes(width, height, times, resent);
   return 0;
 }

@@ -14,16 +14,11 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "pointer_latency_win.h"
 
 using namespace qvtest;
 
 namespace {
-
-// The screen's pixel, 0x00RRGGBB.
-uint32_t screenPixel(HDC screen, int x, int y) {
-  const COLORREF c = ::GetPixel(screen, x, y);
-  return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
 
 int fail(const char* what) {
   std::fprintf(stderr, "qv_markup_latency: %s\n", what);
@@ -78,29 +73,14 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 0; i <= moves; ++i) {
     at.x += 3, at.y += 2;
     if (at.x >= origin.x + shown.right || at.y >= origin.y + shown.bottom) break;
-    const auto shownWithin = [&](std::chrono::steady_clock::duration limit) {
-      const auto start = std::chrono::steady_clock::now();
-      for (;;) {
-        if (screenPixel(screen.get(), at.x - 1, at.y - 1) == kRed) return true;
-        if (std::chrono::steady_clock::now() - start > limit) return false;
-      }
-    };
-    const auto t0 = std::chrono::steady_clock::now();
-    mouseMoveTo(at.x, at.y);
-    // Wine now and then hands the window a stale pointer position after a SendInput move: such a
-    // move is sent again and not counted.
-    if (!shownWithin(std::chrono::seconds(1))) {
-      ++resent;
-      mouseMoveTo(at.x, at.y);
-      if (!shownWithin(std::chrono::seconds(5))) {
-        mouseButton(0, false);
-        return fail("a move never showed");
-      }
-      continue;
+    bool neverShown = false;
+    const std::optional<double> ms =
+        qvbench::timeMove(screen.get(), at, {at.x - 1, at.y - 1}, kRed, resent, neverShown);
+    if (neverShown) {
+      mouseButton(0, false);
+      return fail("a move never showed");
     }
-    if (i > 0)
-      times.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (ms && i > 0) times.push_back(*ms);
   }
   mouseButton(0, false);
   pressKey(VK_ESCAPE);
@@ -110,12 +90,6 @@ int wmain(int argc, wchar_t** argv) {
   waitFor([&] { return trigger.done(); });
   if (times.empty()) return fail("no move was measured");
 
-  std::sort(times.begin(), times.end());
-  const auto quantile = [&](double f) { return times[std::size_t(f * double(times.size() - 1) + 0.5)]; };
-  std::printf(
-      "screen %dx%d, %zu moves of (3, 2) pixels: median %.2f ms, quartiles %.2f / %.2f ms, min %.2f ms, max "
-      "%.2f ms; %d more were sent again and not counted\n",
-      width, height, times.size(), quantile(0.5), quantile(0.25), quantile(0.75), times.front(), times.back(),
-      resent);
+  qvbench::printMoveTimes(width, height, times, resent);
   return 0;
 }

@@ -147,7 +147,7 @@ void Document::movePointer(Point at, bool shift) {
         Mark piece = m;
         piece.points = {m.points.back(), at};
         m.points.push_back(at);
-        changed_ = unite(changed_, markup::markBounds(piece, painter_));
+        noteMark(piece);
         state_ = std::move(next);
         return;
       } else
@@ -302,19 +302,40 @@ void Document::noteDifference(const State& a, const State& b) {
   for (std::size_t i = 0; i < n; ++i) {
     const bool inA = i < a.marks.size(), inB = i < b.marks.size();
     if (inA && inB && a.marks[i] == b.marks[i]) continue;
-    if (inA) changed_ = unite(changed_, markup::markBounds(a.marks[i], painter_));
-    if (inB) changed_ = unite(changed_, markup::markBounds(b.marks[i], painter_));
+    if (inA) noteMark(a.marks[i]);
+    if (inB) noteMark(b.marks[i]);
   }
   if (a.crop != b.crop) {
-    changed_ = unite(changed_, a.crop.value_or(bounds()));
-    changed_ = unite(changed_, b.crop.value_or(bounds()));
+    noteRect(a.crop.value_or(bounds()));
+    noteRect(b.crop.value_or(bounds()));
   }
 }
 
-PixelRect Document::takeChanged() {
-  const PixelRect r = intersection(changed_, bounds());
+void Document::noteMark(const Mark& m) {
+  changed_ = unite(changed_, markup::markBounds(m, painter_));
+  if (changedPieces_.size() > kMaxPieces) return;  // the one rectangle will do
+  for (const PixelRect& p : markup::markPieces(m, painter_)) changedPieces_.push_back(p);
+}
+
+void Document::noteRect(const PixelRect& r) {
+  changed_ = unite(changed_, r);
+  changedPieces_.push_back(r);
+}
+
+Document::Changes Document::takeChanges() {
+  Changes c;
+  c.bounds = intersection(changed_, bounds());
+  if (changedPieces_.size() > kMaxPieces) {
+    if (!c.bounds.empty()) c.pieces = {c.bounds};
+  } else {
+    for (const PixelRect& p : changedPieces_) {
+      const PixelRect in = intersection(p, bounds());
+      if (!in.empty()) c.pieces.push_back(in);
+    }
+  }
   changed_ = {};
-  return r;
+  changedPieces_.clear();
+  return c;
 }
 
 PixelRect Document::markBounds(std::size_t index) const {

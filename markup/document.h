@@ -79,8 +79,16 @@ class Document {
   bool canRedo() const { return !redo_.empty(); }
 
   // The pixels that may have changed since the last call (within the picture; the crop's old and
-  // new rectangles included when it changed).
-  PixelRect takeChanged();
+  // new rectangles included when it changed): the rectangle that holds them all, and smaller
+  // rectangles that hold them too (an outline's edges rather than the box they span; at most
+  // kMaxPieces, else the one rectangle).
+  struct Changes {
+    PixelRect bounds;
+    std::vector<PixelRect> pieces;
+  };
+  static constexpr std::size_t kMaxPieces = 600;
+  Changes takeChanges();
+  PixelRect takeChanged() { return takeChanges().bounds; }
   // Every pixel the mark at the index may write.
   PixelRect markBounds(std::size_t index) const;
 
@@ -107,6 +115,8 @@ class Document {
   void changeTo(State next);
   void commit(const State& before);
   void noteDifference(const State& a, const State& b);
+  void noteMark(const Mark& m);
+  void noteRect(const PixelRect& r);
   std::optional<PixelRect> cropFrom(Point a, Point b) const;
   Mark cropBox() const;
 
@@ -116,6 +126,7 @@ class Document {
   std::vector<State> undo_, redo_;
   std::optional<std::size_t> selection_;
   PixelRect changed_;
+  std::vector<PixelRect> changedPieces_;
 
   Gesture gesture_ = Gesture::kNone;
   State before_;

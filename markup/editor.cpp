@@ -207,15 +207,17 @@ PixelRect Editor::overlay() const {
   return r;
 }
 
-PixelRect Editor::takeChanged() {
-  PixelRect r = doc_.takeChanged();
+Document::Changes Editor::takeChanges() {
+  Document::Changes c = doc_.takeChanges();
   const PixelRect now = overlay();
   if (!(now == shownOverlay_)) {
     // The frames may reach a little beyond the picture, where the view shows its background.
-    r = unite(unite(r, shownOverlay_), now);
+    c.bounds = unite(unite(c.bounds, shownOverlay_), now);
+    for (const PixelRect& r : {shownOverlay_, now})
+      if (!r.empty()) c.pieces.push_back(r);
     shownOverlay_ = now;
   }
-  return r;
+  return c;
 }
 
 }  // namespace quorvel::markup

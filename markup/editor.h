@@ -83,7 +83,8 @@ class Editor {
   // The part of the view to show again, in picture points: what the document changed (within the
   // picture), and where the selection's frame, the crop's frame or the typing box were or are now
   // (grown by the overlay margin, so a little beyond the picture at its edges).
-  PixelRect takeChanged();
+  Document::Changes takeChanges();
+  PixelRect takeChanged() { return takeChanges().bounds; }
   // Drawn over the picture: the selected mark's box (none in the middle of a gesture), the box of
   // the text being typed.
   PixelRect selectionBox() const;

@@ -218,16 +218,17 @@ markup::Point TFrmMarkup::pictureAt(LPARAM lp) const {
   return map_.toPicture(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
 }
 
-bool TFrmMarkup::shiftHeld() const {
-  return ::GetKeyState(VK_SHIFT) < 0;
-}
-
 void TFrmMarkup::refresh(bool moving) {
-  const PixelRect changed = editor_.takeChanged();
+  const markup::Document::Changes changes = editor_.takeChanges();
+  const PixelRect& changed = changes.bounds;
   if (changed.empty() || !view_) return;
   if (moving && map_.zoom == 100 && editor_.inGesture() &&
       markup::kTools[editor_.choices().tool].tool != markup::Tool::kCrop) {
-    showChangedPixels(intersection(changed, {0, 0, map_.pictureWidth, map_.pictureHeight}));
+    // The pieces that may have changed, not the box they span: a growing outline's edges.
+    const WindowDc dc(view_);
+    if (!dc) return;
+    for (const PixelRect& piece : changes.pieces)
+      showChangedPixels(dc.get(), intersection(piece, {0, 0, map_.pictureWidth, map_.pictureHeight}));
     return;
   }
   // Only the part that changed is rendered and shown, at once.
@@ -238,7 +239,7 @@ void TFrmMarkup::refresh(bool moving) {
   ::UpdateWindow(view_);
 }
 
-void TFrmMarkup::showChangedPixels(const PixelRect& area) {
+void TFrmMarkup::showChangedPixels(HDC dc, const PixelRect& area) {
   if (area.empty()) return;
   const WritableImageView pixels = shown_.pixels();
   const int w = area.width();
@@ -249,12 +250,10 @@ void TFrmMarkup::showChangedPixels(const PixelRect& area) {
   editor_.document().render(pixels, area);
   // The rows' changed stretches, runs of alike ones as one rectangle: a growing outline changes
   // its edges only, not the box it spans.
-  const WindowDc dc(view_);
-  if (!dc) return;
   int runTop = -1, runLeft = 0, runRight = 0;
   const auto flush = [&](int bottom) {
     if (runTop >= 0)
-      ::BitBlt(dc.get(), runLeft - map_.scrollX, runTop - map_.scrollY, runRight - runLeft, bottom - runTop,
+      ::BitBlt(dc, runLeft - map_.scrollX, runTop - map_.scrollY, runRight - runLeft, bottom - runTop,
                shown_.dc(), runLeft, runTop, SRCCOPY);
     runTop = -1;
   };
@@ -541,24 +540,28 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_MOUSEWHEEL:
       return handleMessage(msg, wp, lp);
+    // Shift is read from the message (what it was at the move), and whether this window holds
+    // the mouse from a flag of its own: asking the system on every move costs a round trip to it.
     case WM_LBUTTONDOWN:
       lastMove_ = pictureAt(lp);
       ::SetCapture(view_);
+      dragging_ = true;
       ::SetFocus(handle());
-      editor_.press(pictureAt(lp), shiftHeld());
+      editor_.press(pictureAt(lp), (wp & MK_SHIFT) != 0);
       refresh();
       invalidateToolbar();
       return 0;
     case WM_MOUSEMOVE:
-      if (::GetCapture() == view_ && !(pictureAt(lp) == lastMove_)) {
+      if (dragging_ && !(pictureAt(lp) == lastMove_)) {
         lastMove_ = pictureAt(lp);
-        editor_.move(pictureAt(lp), shiftHeld());
+        editor_.move(pictureAt(lp), (wp & MK_SHIFT) != 0);
         refresh(true);
       }
       return 0;
     case WM_LBUTTONUP:
-      if (::GetCapture() == view_) {
-        editor_.release(pictureAt(lp), shiftHeld());
+      if (dragging_) {
+        dragging_ = false;
+        editor_.release(pictureAt(lp), (wp & MK_SHIFT) != 0);
         refresh();
         ::ReleaseCapture();
         invalidateToolbar();
@@ -566,6 +569,7 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_CAPTURECHANGED:
       // Another window took the mouse in the middle of a drag: that drag is dropped.
+      dragging_ = false;
       if (editor_.inGesture()) {
         editor_.key(markup::kEscape, false);
         refresh();

@@ -59,10 +59,9 @@ class TFrmMarkup : public ui::PixelForm {
   // of drawing or moving a mark, when no frame is drawn over the picture: only the pixels that
   // changed go to the screen.
   void refresh(bool moving = false);
-  void showChangedPixels(const PixelRect& area);
+  void showChangedPixels(HDC dc, const PixelRect& area);
   void invalidateToolbar();
   markup::Point pictureAt(LPARAM lp) const;
-  bool shiftHeld() const;
 
   GdiTextPainter painter_;
   markup::Editor editor_;
@@ -77,6 +76,7 @@ class TFrmMarkup : public ui::PixelForm {
   std::optional<markup::Picture> result_;
   markup::Point origin_;
   markup::Point lastMove_;  // where the pointer was last seen while a button is held
+  bool dragging_ = false;   // the view holds the mouse for a press of the left button
 };
 
 }  // namespace quorvel

@@ -163,6 +163,106 @@ PixelRect markBounds(const Mark& mark, const TextPainter* painter) {
   return {};
 }
 
+namespace {
+
+// The boxes of a capsule of `radius` around the segment from a to b, in stretches of about
+// kPieceLength pixels along its longer axis.
+constexpr int kPieceLength = 32;
+
+void segmentPieces(Vec a, Vec b, double radius, std::vector<PixelRect>& pieces) {
+  const double grow = radius + 1;
+  const double length = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  const int n = std::clamp(int(length / kPieceLength) + 1, 1, 64);
+  for (int i = 0; i < n; ++i) {
+    const double t0 = double(i) / n, t1 = double(i + 1) / n;
+    const Vec p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
+    const Vec q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    pieces.push_back(enclosing(std::min(p.x, q.x) - grow, std::min(p.y, q.y) - grow,
+                               std::max(p.x, q.x) + grow, std::max(p.y, q.y) + grow));
+  }
+}
+
+// Half the breadth of the ellipse with this centre and half-axes at height y (0 outside it).
+double halfBreadth(double cy, double rx, double ry, double y) {
+  if (rx <= 0 || ry <= 0) return 0;
+  const double v = (y - cy) / ry;
+  return v >= 1 || v <= -1 ? 0 : rx * std::sqrt(1 - v * v);
+}
+
+// The ring of an ellipse outline within its box, in bands of rows: in each band, the stretches
+// left and right of the hole that no pixel of the band's rows reaches into.
+void ellipsePieces(const PixelRect& box, int width, std::vector<PixelRect>& pieces) {
+  const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+  const double rx = box.width() / 2.0, ry = box.height() / 2.0, irx = rx - width, iry = ry - width;
+  // Bands of 16 rows, fewer and taller ones for an ellipse of more than 2048 rows.
+  const int64_t band = std::max<int64_t>(16, (int64_t(box.height()) + 127) / 128);
+  for (int64_t top = box.top; top < box.bottom; top += band) {
+    const int64_t bottom = std::min<int64_t>(top + band, box.bottom);
+    const double nearest = std::clamp(cy, double(top), double(bottom));
+    const double farthest =
+        std::abs(double(top) - cy) > std::abs(double(bottom) - cy) ? double(top) : double(bottom);
+    const double outer = halfBreadth(cy, rx, ry, nearest);
+    const double hole = halfBreadth(cy, irx, iry, farthest);
+    const auto piece = [&](double l, double r) {
+      const PixelRect p = intersection(enclosing(l - 1, double(top), r + 1, double(bottom)), box);
+      if (!p.empty()) pieces.push_back(p);
+    };
+    if (hole > 2) {
+      piece(cx - outer, cx - hole + 1);
+      piece(cx + hole - 1, cx + outer);
+    } else {
+      piece(cx - outer, cx + outer);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PixelRect> markPieces(const Mark& mark, const TextPainter* painter) {
+  std::vector<PixelRect> pieces;
+  const PixelRect bounds = markBounds(mark, painter);
+  if (bounds.empty()) return pieces;
+  const double radius = mark.width / 2.0;
+  switch (mark.kind) {
+    case Tool::kRectangle: {
+      const PixelRect b = markBox(mark);
+      const int w = std::max(mark.width, 1);
+      if (int64_t(b.width()) <= 2 * int64_t(w) || int64_t(b.height()) <= 2 * int64_t(w)) break;
+      pieces = {{b.left, b.top, b.right, b.top + w},
+                {b.left, b.bottom - w, b.right, b.bottom},
+                {b.left, b.top + w, b.left + w, b.bottom - w},
+                {b.right - w, b.top + w, b.right, b.bottom - w}};
+      return pieces;
+    }
+    case Tool::kEllipse:
+      ellipsePieces(markBox(mark), mark.width, pieces);
+      return pieces;
+    case Tool::kLine:
+    case Tool::kPen: {
+      const std::size_t n =
+          mark.kind == Tool::kLine ? std::min<std::size_t>(2, mark.points.size()) : mark.points.size();
+      if (n == 1) segmentPieces(vec(mark.points[0]), vec(mark.points[0]), radius, pieces);
+      for (std::size_t i = 1; i < n; ++i)
+        segmentPieces(vec(mark.points[i - 1]), vec(mark.points[i]), radius, pieces);
+      for (PixelRect& p : pieces) p = intersection(p, bounds);
+      return pieces;
+    }
+    case Tool::kArrow: {
+      const ArrowShape s = arrowShape(mark);
+      if (s.shaft) segmentPieces(s.start, s.shaftEnd, radius, pieces);
+      PixelRect head;
+      for (const Vec& v : s.head) head = unite(head, enclosing(v.x - 1, v.y - 1, v.x + 1, v.y + 1));
+      pieces.push_back(head);
+      for (PixelRect& p : pieces) p = intersection(p, bounds);
+      return pieces;
+    }
+    default:
+      break;
+  }
+  pieces = {bounds};
+  return pieces;
+}
+
 SpanSource markSpans(const Mark& mark) {
   const double radius = mark.width / 2.0;
   switch (mark.kind) {

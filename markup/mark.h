@@ -90,6 +90,10 @@ PixelRect markBox(const Mark& mark);
 PixelRect textBox(const Mark& mark, const TextPainter* painter);
 // Every pixel the mark may write lies in this rectangle.
 PixelRect markBounds(const Mark& mark, const TextPainter* painter);
+// Every pixel the mark may write lies in one of these rectangles, all within markBounds: an
+// outline's edges and an ellipse's ring band by band, a line's stretches along it, not the box
+// they span. What a window redraws while a mark follows the pointer.
+std::vector<PixelRect> markPieces(const Mark& mark, const TextPainter* painter);
 
 // Draws the mark (not pixelation, which needs the picture: see pixelate) into the canvas.
 void drawMark(const Canvas& canvas, const Mark& mark, int stepNumber, const TextPainter* painter);

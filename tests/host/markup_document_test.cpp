@@ -427,16 +427,40 @@ TEST(MarkupDocument, RenderingAPartGivesTheSamePixelsAsRenderingAll) {
   }
 }
 
-TEST(MarkupDocument, PixelsOutsideTheChangedRectangleStayAsTheyWere) {
-  // What a window repaints after each step: the changed rectangle must hold every changed pixel.
+// Every pixel that differs between two renderings lies in the changed rectangle and in one of its
+// pieces.
+void expectChangesHold(const Document::Changes& changed, const std::vector<uint8_t>& before,
+                       const std::vector<uint8_t>& after, int width, int height, const std::string& where) {
+  ASSERT_LE(changed.pieces.size(), Document::kMaxPieces + 1) << where;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = (std::size_t(y) * width + x) * 4;
+      if (std::memcmp(&after[at], &before[at], 4) == 0) continue;
+      ASSERT_TRUE(changed.bounds.contains(x, y)) << where << " at " << x << "," << y;
+      ASSERT_TRUE(std::any_of(changed.pieces.begin(), changed.pieces.end(),
+                              [&](const PixelRect& p) { return p.contains(x, y); }))
+          << where << ": no piece holds " << x << "," << y;
+    }
+}
+
+TEST(MarkupDocument, PixelsOutsideTheChangedRectangleAndItsPiecesStayAsTheyWere) {
+  // What a window repaints after each step, and after each pointer move while a mark is drawn or
+  // moved: the changed rectangle, and its pieces, must hold every changed pixel.
   std::mt19937 random(77);
   PatternPainter painter;
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 40; ++round) {
     Image picture(120, 90, random());
     Document doc(picture.view(), &painter);
     std::vector<uint8_t> before = rendered(doc);
+    const auto check = [&](const std::string& where) {
+      const Document::Changes changed = doc.takeChanges();
+      const std::vector<uint8_t> after = rendered(doc);
+      expectChangesHold(changed, before, after, 120, 90, where);
+      before = after;
+    };
     for (int step = 0; step < 12; ++step) {
-      const int what = int(random() % 6);
+      const std::string where = "round " + std::to_string(round) + " step " + std::to_string(step);
+      const int what = int(random() % 7);
       if (what <= 2 || doc.marks().empty()) {
         build(doc, randomMark(random, 120, 90));
       } else if (what == 3) {
@@ -444,20 +468,28 @@ TEST(MarkupDocument, PixelsOutsideTheChangedRectangleStayAsTheyWere) {
         doc.deleteSelected();
       } else if (what == 4) {
         random() % 2 ? (void)doc.undo() : (void)doc.redo();
+      } else if (what == 5) {
+        // Drawn with the pointer, checked after every move.
+        const Mark m = randomMark(random, 120, 90);
+        Style style;
+        for (int c = 0; c < 8; ++c)
+          for (int w = 0; w < 3; ++w)
+            if (kPalette[c] == m.colour && kWidths[w] == m.width) style = {c, w};
+        doc.startTool(m.kind, m.points[0], style, m.text);
+        for (int move = 0; move < 6; ++move) {
+          doc.movePointer({int(random() % 160) - 20, int(random() % 130) - 20}, random() % 3 == 0);
+          check(where + " move " + std::to_string(move));
+        }
+        doc.release({int(random() % 160) - 20, int(random() % 130) - 20}, false);
       } else {
         const Mark& m = doc.marks()[random() % doc.marks().size()];
-        if (doc.startMove(m.points[0], 4)) doc.release({int(random() % 120), int(random() % 90)}, false);
+        if (doc.startMove(m.points[0], 4)) {
+          doc.movePointer({int(random() % 120), int(random() % 90)}, false);
+          check(where + " moving");
+          doc.release({int(random() % 120), int(random() % 90)}, false);
+        }
       }
-      const PixelRect changed = doc.takeChanged();
-      const std::vector<uint8_t> after = rendered(doc);
-      for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 120; ++x)
-          if (!changed.contains(x, y)) {
-            ASSERT_EQ(0, std::memcmp(&after[(std::size_t(y) * 120 + x) * 4],
-                                     &before[(std::size_t(y) * 120 + x) * 4], 4))
-                << "round " << round << " step " << step << " at " << x << "," << y;
-          }
-      before = after;
+      check(where);
     }
   }
 }

@@ -394,8 +394,10 @@ class PngFile {
 // and is copied aside only when it is done before them.
 class BandEncoder {
  public:
-  BandEncoder(const ImageView& image, std::vector<Band>& bands, PngFile& file, int threads)
+  BandEncoder(const ImageView& image, std::vector<Band>& bands, PngFile& file, int threads,
+              const RowGate* rows)
       : image_(image),
+        rows_(rows),
         bands_(bands),
         file_(file),
         threads_(threads),
@@ -420,6 +422,8 @@ class BandEncoder {
       Scratch scratch;
       for (std::size_t i = next_++; i < bands_.size() && !failed_; i = next_++) {
         Band& band = bands_[i];
+        // Its rows (and the one above, which the filters read) are there.
+        if (rows_) rows_->waitFor(band.y1);
         // The band is prepared in the buffer it is lent from then on: one that is already as
         // large, once there is a spare.
         ByteBuffer* filtered = acquire();
@@ -503,6 +507,7 @@ class BandEncoder {
   }
 
   const ImageView& image_;
+  const RowGate* rows_;  // null when the whole image is there
   std::vector<Band>& bands_;
   PngFile& file_;  // the bands join it in order, under the lock
   int threads_;
@@ -556,15 +561,27 @@ std::vector<uint8_t> encodePng(const ImageView& image) {
   return encodePng(image, 0);
 }
 
-std::vector<uint8_t> encodePng(const ImageView& image, int threads) {
+namespace {
+
+std::vector<uint8_t> encodePngOf(const ImageView& image, int threads, const RowGate* rows) {
   if (image.width <= 0 || image.height <= 0)
     throw Error("Cannot write a PNG image of " + std::to_string(image.width) + " x " +
                 std::to_string(image.height) + " pixels: the image is empty.");
   if (threads <= 0) threads = usableCores();
   std::vector<Band> bands = planBands(image.height, std::size_t(image.width) * 3 + 1, std::size_t(threads));
   PngFile file(image, bands);
-  BandEncoder(image, bands, file, threads).run();
+  BandEncoder(image, bands, file, threads, rows).run();
   return file.take();
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const ImageView& image, int threads) {
+  return encodePngOf(image, threads, nullptr);
+}
+
+std::vector<uint8_t> encodePng(const ImageView& image, int threads, const RowGate& rows) {
+  return encodePngOf(image, threads, &rows);
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/image_view.h"
+#include "support/row_gate.h"
 
 namespace quorvel {
 
@@ -12,6 +13,10 @@ namespace quorvel {
 std::vector<uint8_t> encodePng(const ImageView& image);
 // The same on at most `threads` threads (0: one for each core the process may run on).
 std::vector<uint8_t> encodePng(const ImageView& image, int threads);
+// The same while the image's rows are still arriving from the top: each band of rows is taken
+// once `rows` has them, so the encoding keeps pace with the copy. The file is the same as from
+// the whole image. Throws the gate's Error when its writer gives up.
+std::vector<uint8_t> encodePng(const ImageView& image, int threads, const RowGate& rows);
 
 // How the writer lays out a band of rows. Flat bands are plain; the others are mixed or filtered,
 // whichever makes samples of the band smaller.

@@ -1,13 +1,17 @@
 #include "encoders/png_writer.h"
 
+#include "encoders/png_background.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "support/error.h"
 
@@ -238,6 +242,57 @@ TEST(PngWriter, EveryThreadCountWritesTheSamePixels) {
         }
       EXPECT_EQ(wrong, 0u);
     }
+}
+
+TEST(PngWriter, EncodingWhileTheRowsArriveWritesTheSameFile) {
+  // A picture filled from the top, as a screen copy fills it, starting from rows that hold
+  // something else. Rows are given only when the encoder has asked for them (so it can never
+  // read ahead unseen), up to what it asked or a random share of it: the file must be the whole
+  // picture's, byte for byte.
+  Pixels page = makePixels(700, 900, Content::Page, 11);
+  const Pixels photo = makePixels(700, 900, Content::Photo, 12);
+  std::copy(photo.bgra.begin() + std::ptrdiff_t(page.bgra.size() / 2), photo.bgra.end(),
+            page.bgra.begin() + std::ptrdiff_t(page.bgra.size() / 2));
+  std::mt19937 random(27);
+  for (const int threads : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    Pixels arriving = makePixels(700, 900, Content::Photo, 99);
+    BackgroundPng png(arriving.view(), threads);
+    int given = 0;
+    while (given < page.height) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (png.rows().asked() <= given) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the encoder never asked past row " << given;
+        std::this_thread::yield();
+      }
+      const int asked = std::min(png.rows().asked(), page.height);
+      const int next = random() % 2 ? asked : given + 1 + int(random() % uint32_t(asked - given));
+      std::memcpy(arriving.bgra.data() + std::size_t(given) * arriving.stride,
+                  page.bgra.data() + std::size_t(given) * page.stride,
+                  std::size_t(next - given) * page.stride);
+      given = next;
+      png.rows().open(given);
+    }
+    EXPECT_TRUE(png.finish() == encodePng(page.view(), threads));
+  }
+}
+
+TEST(PngWriter, ACopyThatGivesUpEndsTheEncodingWithItsReason) {
+  const Pixels p = makePixels(300, 600, Content::Screen, 13);
+  {
+    BackgroundPng png(p.view(), 2);
+    png.rows().open(200);
+    png.rows().fail("The screen could not be copied.");
+    try {
+      png.finish();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "The screen could not be copied.");
+    }
+  }
+  // Dropped half way without finish: the encoding stops and nothing waits for ever.
+  BackgroundPng dropped(p.view(), 2);
+  dropped.rows().open(100);
 }
 
 TEST(PngWriter, FlatContentCompressesWell) {

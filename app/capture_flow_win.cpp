@@ -10,6 +10,7 @@
 #include "app/file_probe_win.h"
 #include "app/frm_quorvel_win.h"
 #include "capture/frm_drag_win.h"
+#include "encoders/png_background.h"
 #include "markup/frm_markup_win.h"
 #include "ocr/fant_scale_win.h"
 #include "ocr/ocr_picture_size.h"
@@ -20,6 +21,7 @@
 #include "support/shell_win.h"
 #include "support/wait_win.h"
 #include "support/error.h"
+#include "support/file_write_win.h"
 #include "support/handles_win.h"
 #include "support/tr_win.h"
 #include "ui/application_win.h"
@@ -172,6 +174,9 @@ void TFrmQuorvel::CaptureStart() {
   const CaptureMode mode = FRequest.mode;
   if (FRequest.soundBeforeCapture && mode != cmDrag) PlayCaptureSound();
   std::unique_ptr<ui::Bitmap> bitmap;
+  // The PNG file made while the screen is copied, when the capture goes straight into one. It
+  // reads the bitmap's pixels: it goes first.
+  std::unique_ptr<BackgroundPng> png;
   RECT rect{};
   try {
     if (mode == cmDrag) {
@@ -186,10 +191,12 @@ void TFrmQuorvel::CaptureStart() {
       CaptureColor();
       Answer(true, toWide(LblColor->caption()));
     } else {
-      Capture(bitmap, rect);
+      Capture(bitmap, rect,
+              encodesWhileCopying(mode, FRequest.destination, FRequest.markup) ? &png : nullptr);
     }
   } catch (const std::exception& e) {
     ShowCaptureFailure(e.what());
+    png.reset();
     bitmap.reset();
   }
   if (bitmap && opensMarkup(mode, FRequest.destination, FRequest.markup)) {
@@ -219,7 +226,7 @@ void TFrmQuorvel::CaptureStart() {
   }
   if (bitmap) {
     try {
-      const std::wstring file = Deliver(*bitmap, rect);
+      const std::wstring file = Deliver(*bitmap, rect, png.get());
       if (FRequest.soundAfterCapture) PlayCaptureSound();
       if (FRequest.destination == dsUpload)
         CaptureUpload(*bitmap);
@@ -234,36 +241,44 @@ void TFrmQuorvel::CaptureStart() {
   FStatus = stIdle;
 }
 
-void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
+void TFrmQuorvel::Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect,
+                          std::unique_ptr<BackgroundPng>* png) {
   bitmap = std::make_unique<ui::Bitmap>();
   FCapture->SetShowCursor(FRequest.pointer);
   switch (FRequest.mode) {
     case cmFullScreen:
-      FCapture->Capture(*bitmap, nullptr, rect);
+      rect = FCapture->Bounds(nullptr);
       break;
     case cmArea:
       // A trigger while the start-up waits in a box comes before the frame exists.
       if (!FrmArea) throw Error("The area frame does not exist yet");
       rect = FrmArea->GetRect();  // the interior, also while the frame is hidden
-      FCapture->Capture(*bitmap, rect);
       break;
     case cmActiveWindow:
-      FCapture->Capture(*bitmap, ::GetForegroundWindow(), rect);
+      rect = FCapture->Bounds(::GetForegroundWindow());
       break;
     case cmWindowControl: {
       POINT pt{};
       ::GetCursorPos(&pt);
-      FCapture->Capture(*bitmap, ::WindowFromPoint(pt), rect);
+      rect = FCapture->Bounds(::WindowFromPoint(pt));
       break;
     }
     case cmWebPage:
       // Rect stays as it was. A browser without a page leaves the bitmap empty: nothing to deliver.
       if (FrmIExplorer) FCapture->Capture(*bitmap, *FrmIExplorer->WB);
       if (bitmap->width() == 0 || bitmap->height() == 0) throw Error("The browser shows no page to capture.");
-      break;
+      return;
     default:
-      break;
+      return;
   }
+  // A copy of the screen: into a PNG file at the same time where one is wanted.
+  bitmap->setSize(rect.right - rect.left, rect.bottom - rect.top);
+  RowGate* rows = nullptr;
+  if (png && bitmap->width() > 0 && bitmap->height() > 0) {
+    *png = std::make_unique<BackgroundPng>(bitmap->view());
+    rows = &(*png)->rows();
+  }
+  FCapture->Capture(bitmap->dc(), rect, rows);
 }
 
 bool TFrmQuorvel::MarkUp(ui::Bitmap& bitmap, RECT& rect, bool freeWhileOpen) {
@@ -296,7 +311,7 @@ bool TFrmQuorvel::CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect) {
   return bitmap != nullptr;
 }
 
-std::wstring TFrmQuorvel::Deliver(ui::Bitmap& bitmap, const RECT& rect) {
+std::wstring TFrmQuorvel::Deliver(ui::Bitmap& bitmap, const RECT& rect, BackgroundPng* png) {
   std::wstring file;
   switch (FRequest.destination) {
     case dsPNG:
@@ -306,7 +321,13 @@ std::wstring TFrmQuorvel::Deliver(ui::Bitmap& bitmap, const RECT& rect) {
     case dsWebP: {
       const ImageFileType type = imageFileTypeOf(FRequest.destination);
       const int quality = type == ImageFileType::JPG ? FRequest.jpegQuality : FRequest.webpQuality;
-      BitmapToImageFile(bitmap, file = TargetFile(toWide(std::u16string(extensionOf(type)))), type, quality);
+      file = TargetFile(toWide(std::u16string(extensionOf(type))));
+      if (png && type == ImageFileType::PNG) {
+        const std::vector<uint8_t> bytes = png->finish();
+        writeFileReplacing(file, bytes.data(), bytes.size());
+      } else {
+        BitmapToImageFile(bitmap, file, type, quality);
+      }
       break;
     }
     case dsClipboard:

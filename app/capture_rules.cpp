@@ -41,6 +41,12 @@ bool opensMarkup(CaptureMode mode, Destination destination, bool markupOn) {
   return markupOn && mode != cmColorPicker && destination != dsMP4;
 }
 
+bool encodesWhileCopying(CaptureMode mode, Destination destination, bool markupOn) {
+  const bool screenCopy =
+      mode == cmFullScreen || mode == cmArea || mode == cmActiveWindow || mode == cmWindowControl;
+  return screenCopy && destination == dsPNG && !opensMarkup(mode, destination, markupOn);
+}
+
 int storedMode(CaptureMode mode) {
   const int index = indexOf(mode);
   return index < 4 ? index : 0;

@@ -57,6 +57,10 @@ bool isRefusedPair(CaptureMode mode, Destination destination);
 // turned on, every picture of modes 0 to 5 to any destination but a recording.
 bool opensMarkup(CaptureMode mode, Destination destination, bool markupOn);
 
+// Whether a capture's PNG file is encoded while the screen is still being copied: a screen
+// copy (full screen, area, window, control) that goes straight into a PNG file.
+bool encodesWhileCopying(CaptureMode mode, Destination destination, bool markupOn);
+
 // The "area" setting stored for a mode: only the first four modes are remembered.
 int storedMode(CaptureMode mode);
 

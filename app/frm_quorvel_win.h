@@ -32,6 +32,7 @@
 
 namespace quorvel {
 
+class BackgroundPng;
 class TFrmHotKey;
 // What the main window is busy with; a capture or recording starts only from stIdle.
 enum class TStatus { stIdle, stRunning, stBusy };
@@ -54,7 +55,10 @@ class TFrmQuorvel : public ui::Form {
   void CaptureStart();
   // A capture command with options: false (and the reason to a waiting script) when refused.
   bool StartScripted(const CaptureOptions& options, const std::string& fault, HWND replyTo);
-  void Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
+  // The picture of the request's mode; with `png`, a screen copy is also encoded into a PNG file
+  // while it is copied (*png receives the encoding, whose file Deliver takes).
+  void Capture(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect,
+               std::unique_ptr<BackgroundPng>* png = nullptr);
   // The drag overlay, modal: false when the user cancelled.
   bool CaptureDrag(std::unique_ptr<ui::Bitmap>& bitmap, RECT& rect);
   void CaptureColor();
@@ -182,7 +186,7 @@ class TFrmQuorvel : public ui::Form {
   void TranslateWindow();
   void PlayCaptureSound();
   // Answers the file written, or empty for the destinations that write none.
-  std::wstring Deliver(ui::Bitmap& bitmap, const RECT& rect);
+  std::wstring Deliver(ui::Bitmap& bitmap, const RECT& rect, BackgroundPng* png = nullptr);
   void ShowCaptureFailure(const std::string& message);
   // The upload destination: sends the capture to the image service with a progress bar, then
   // opens the stored image's address or says that it failed.

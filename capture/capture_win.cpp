@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "capture/automation_win.h"
@@ -23,15 +24,30 @@ TCapture::TCapture() : FDC(nullptr) {}
 
 TCapture::~TCapture() = default;
 
-void TCapture::Capture(HDC canvas, const RECT& r) {
+void TCapture::Capture(HDC canvas, const RECT& r, RowGate* rows) {
   const int width = r.right - r.left, height = r.bottom - r.top;
+  // The pointer is taken at the start and drawn at the end, where it was: the rows from its top
+  // down are final only then.
+  const std::optional<PointerShot> pointer = FShowCursor ? PointerNow(r.left, r.top) : std::nullopt;
+  const int pointerTop = pointer ? std::clamp(pointer->y, 0, std::max(height, 0)) : std::max(height, 0);
   // An empty rectangle copies nothing; any other copy the system refuses is an error, never a
-  // picture that happens to be black.
-  if (width > 0 && height > 0)
-    bitBlt(canvas, 0, 0, width, height, FDC.get(), r.left, r.top, SRCCOPY | CAPTUREBLT,
-           "The screen could not be copied");
-  if (FShowCursor) DrawMouse(canvas, r.left, r.top);
+  // picture that happens to be black. For a reader of the rows, the copy goes in bands, each
+  // told as soon as it is there.
+  if (width > 0 && height > 0) {
+    const int band = rows ? std::max(32, (height + 15) / 16) : height;
+    for (int y = 0; y < height; y += band) {
+      const int h = std::min(band, height - y);
+      bitBlt(canvas, 0, y, width, h, FDC.get(), r.left, r.top + y, SRCCOPY | CAPTUREBLT,
+             "The screen could not be copied");
+      if (rows) {
+        ::GdiFlush();
+        rows->open(std::min(y + h, pointerTop));
+      }
+    }
+  }
+  if (pointer) DrawPointer(canvas, *pointer);
   ::GdiFlush();
+  if (rows) rows->open(std::max(height, 0));
 }
 
 void TCapture::Capture(ui::Bitmap& bitmap, const RECT& r) {
@@ -39,7 +55,7 @@ void TCapture::Capture(ui::Bitmap& bitmap, const RECT& r) {
   Capture(bitmap.dc(), r);
 }
 
-void TCapture::Capture(ui::Bitmap& bitmap, HWND h, RECT& r) {
+RECT TCapture::Bounds(HWND h) const {
   RECT bounds{};
   if (!h) {
     const auto list = monitors();
@@ -48,6 +64,11 @@ void TCapture::Capture(ui::Bitmap& bitmap, HWND h, RECT& r) {
   } else {
     bounds = windowBounds(h);
   }
+  return bounds;
+}
+
+void TCapture::Capture(ui::Bitmap& bitmap, HWND h, RECT& r) {
+  const RECT bounds = Bounds(h);
   const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
   bitmap.setSize(width, height);
   r = RECT{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
@@ -175,25 +196,32 @@ void TCapture::Capture(ui::Bitmap& bitmap, TWebBrowser& browser) {
   }
 }
 
-void TCapture::DrawMouse(HDC canvas, int left, int top) {
+std::optional<TCapture::PointerShot> TCapture::PointerNow(int left, int top) {
   // The structure's real size: a fixed 20 would make the call fail in a 64-bit process.
   CURSORINFO ci{};
   ci.cbSize = sizeof(ci);
-  if (!::GetCursorInfo(&ci) || !ci.hCursor) return;
+  if (!::GetCursorInfo(&ci) || !ci.hCursor) return std::nullopt;
   // A hidden pointer, or one the system does not draw during touch or pen input, is not on the
   // screen: it is not in the picture either.
   static_assert(kPointerShowing == CURSOR_SHOWING && kPointerSuppressed == CURSOR_SUPPRESSED);
-  if (!pointerShows(ci.flags)) return;
-  int x = ci.ptScreenPos.x - left;
-  int y = ci.ptScreenPos.y - top;
+  if (!pointerShows(ci.flags)) return std::nullopt;
+  PointerShot shot{ci.hCursor, ci.ptScreenPos.x - left, ci.ptScreenPos.y - top};
   ICONINFO ii{};
   if (::GetIconInfo(ci.hCursor, &ii)) {
     // Copies made for us: ours to delete.
     const UniqueBitmap mask(ii.hbmMask), color(ii.hbmColor);
-    x -= static_cast<int>(ii.xHotspot);
-    y -= static_cast<int>(ii.yHotspot);
+    shot.x -= static_cast<int>(ii.xHotspot);
+    shot.y -= static_cast<int>(ii.yHotspot);
   }
-  ::DrawIconEx(canvas, x, y, ci.hCursor, 0, 0, 0, nullptr, DI_NORMAL | DI_COMPAT);
+  return shot;
+}
+
+void TCapture::DrawPointer(HDC canvas, const PointerShot& pointer) {
+  ::DrawIconEx(canvas, pointer.x, pointer.y, pointer.cursor, 0, 0, 0, nullptr, DI_NORMAL | DI_COMPAT);
+}
+
+void TCapture::DrawMouse(HDC canvas, int left, int top) {
+  if (const std::optional<PointerShot> pointer = PointerNow(left, top)) DrawPointer(canvas, *pointer);
 }
 
 std::vector<RECT> TCapture::monitors() {

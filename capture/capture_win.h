@@ -1,9 +1,11 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "support/gdi_owners_win.h"
+#include "support/row_gate.h"
 #include "ui/bitmap_win.h"
 
 namespace quorvel {
@@ -25,12 +27,15 @@ class TCapture {
   HDC DC() const { return FDC.get(); }
 
   // Canvas form: copies R to (0, 0) of the canvas; the canvas is not resized. Throws Error when
-  // the system refuses the copy.
-  void Capture(HDC canvas, const RECT& r);
+  // the system refuses the copy. With `rows`, the canvas's rows are told final as they are: the
+  // copy goes in bands from the top, and the rows under the pointer once it is drawn.
+  void Capture(HDC canvas, const RECT& r, RowGate* rows = nullptr);
   // Bitmap form: resizes the bitmap to R, then copies.
   void Capture(ui::Bitmap& bitmap, const RECT& r);
   // Window form: h null means the monitor under the pointer; r receives the bounds captured.
   void Capture(ui::Bitmap& bitmap, HWND h, RECT& r);
+  // What the window form captures for h.
+  RECT Bounds(HWND h) const;
   // Web form: renders the whole page loaded in `browser` into the bitmap in one pass, at the
   // page's full size. Without a document, or when the page's size cannot be read, the bitmap is
   // left as it was. Throws Error only when the page is too large for any picture to hold it.
@@ -38,6 +43,14 @@ class TCapture {
   // Draws the current cursor so that its hotspot lands where it points; (left, top) is the
   // screen point that the canvas's (0, 0) stands for.
   void DrawMouse(HDC canvas, int left, int top);
+  // The pointer as the system shows it now, and where on the canvas its top-left corner goes
+  // (none while it is hidden); drawn there.
+  struct PointerShot {
+    HCURSOR cursor = nullptr;
+    int x = 0, y = 0;
+  };
+  static std::optional<PointerShot> PointerNow(int left, int top);
+  static void DrawPointer(HDC canvas, const PointerShot& pointer);
 
   // The bounds of every monitor, in the system's order, and the index of the one that holds
   // the pointer (or the nearest one).

@@ -39,6 +39,19 @@ TEST(CaptureRules, TheMarkupEditorOpensForEveryPictureButOnlyWhenTurnedOn) {
   EXPECT_FALSE(opensMarkup(cmFullScreen, dsMP4, true));
 }
 
+TEST(CaptureRules, OnlyAScreenCopyStraightIntoAPngFileIsEncodedWhileCopying) {
+  for (int m = 0; m < kCaptureModes; ++m)
+    for (int d = 0; d < kDestinations; ++d)
+      for (const bool markup : {false, true}) {
+        const CaptureMode mode = *captureModeAt(m);
+        const Destination dest = *destinationAt(d);
+        const bool screenCopy =
+            mode == cmFullScreen || mode == cmArea || mode == cmActiveWindow || mode == cmWindowControl;
+        EXPECT_EQ(encodesWhileCopying(mode, dest, markup), screenCopy && dest == dsPNG && !markup)
+            << "mode " << m << " destination " << d << " markup " << markup;
+      }
+}
+
 TEST(CaptureRules, ImageDestinationsAreTheirFileFormatsAndNamedByThem) {
   const struct {
     Destination destination;

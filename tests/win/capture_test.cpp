@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "capture/capture_win.h"
+#include "encoders/png_background.h"
+#include "encoders/png_writer.h"
 #include "support/dib_info_win.h"
 #include "harness_win.h"
 
@@ -385,24 +387,36 @@ TEST_F(Grabber, CursorIsDrawnWithItsHotspotOnThePointedPixel) {
       })) << "the system never reported the pointer hidden";
     }
     const bool drawn = row.show && !row.hidden;
-    Bitmap bitmap;
-    capture.Capture(bitmap, row.r);
-    const auto view = bitmap.view();
-    const int ox = row.r.left, oy = row.r.top;
-    if (drawn && ::PtInRect(&row.r, p)) {
-      EXPECT_EQ(hex(pixel(view, p.x - ox, p.y - oy)), hex(0x00FFFF)) << "the hotspot is not on the pointer";
-      if (::PtInRect(&row.r, POINT{image.left - 1, image.top - 1})) {
-        EXPECT_EQ(hex(pixel(view, image.left - ox, image.top - oy)), hex(0xFFFF00))
-            << "the image's corner is not hotspot pixels up and left of the pointer";
-        EXPECT_EQ(hex(pixel(view, image.left - 1 - ox, image.top - 1 - oy)),
-                  hex(patternAt(image.left - 1, image.top - 1)));
+    // Copied at once, and in bands for a PNG file encoded meanwhile (the rows under the pointer
+    // wait for it): the same pixels, and the file holds exactly them.
+    for (const bool banded : {false, true}) {
+      SCOPED_TRACE(banded ? "in bands, a PNG file meanwhile" : "at once");
+      Bitmap bitmap;
+      if (banded) {
+        bitmap.setSize(row.r.right - row.r.left, row.r.bottom - row.r.top);
+        quorvel::BackgroundPng png(bitmap.view());
+        capture.Capture(bitmap.dc(), row.r, &png.rows());
+        EXPECT_TRUE(png.finish() == quorvel::encodePng(bitmap.view())) << "the file is not the picture";
+      } else {
+        capture.Capture(bitmap, row.r);
       }
+      const auto view = bitmap.view();
+      const int ox = row.r.left, oy = row.r.top;
+      if (drawn && ::PtInRect(&row.r, p)) {
+        EXPECT_EQ(hex(pixel(view, p.x - ox, p.y - oy)), hex(0x00FFFF)) << "the hotspot is not on the pointer";
+        if (::PtInRect(&row.r, POINT{image.left - 1, image.top - 1})) {
+          EXPECT_EQ(hex(pixel(view, image.left - ox, image.top - oy)), hex(0xFFFF00))
+              << "the image's corner is not hotspot pixels up and left of the pointer";
+          EXPECT_EQ(hex(pixel(view, image.left - 1 - ox, image.top - 1 - oy)),
+                    hex(patternAt(image.left - 1, image.top - 1)));
+        }
+      }
+      EXPECT_EQ(firstMismatch(view, view.width, view.height,
+                              [&](int x, int y) {
+                                return drawn ? withCursor(ox + x, oy + y) : patternAt(ox + x, oy + y);
+                              }),
+                "");
     }
-    EXPECT_EQ(firstMismatch(view, view.width, view.height,
-                            [&](int x, int y) {
-                              return drawn ? withCursor(ox + x, oy + y) : patternAt(ox + x, oy + y);
-                            }),
-              "");
   }
 }
 

@@ -194,32 +194,46 @@ class Floating : public ::testing::Test {
     patterns.push_back(std::make_unique<PatternWindow>(r));
     EXPECT_TRUE(patterns.back()->waitShown());
     const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const auto pointerOnCentre = [&] {
+      POINT at{};
+      ::GetCursorPos(&at);
+      return at.x == centre.x && at.y == centre.y;
+    };
     // The program sees the pointer there once its window highlight rings the pattern, and still
     // once it has gone idle: under Wine a window made earlier under the pointer (the previous
     // floating window) may still report the pointer's old place when the program reads its
     // events, which puts the pointer back there for everyone; the move is sent again then.
     const auto ringed = [&] {
       HWND ring = windowOfClass(q->pid(), L"TFrmLine");
-      POINT at{};
-      ::GetCursorPos(&at);
-      return ring && ::IsWindowVisible(ring) && at.x == centre.x && at.y == centre.y &&
+      return ring && ::IsWindowVisible(ring) && pointerOnCentre() &&
              sameRect(windowRect(ring), RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
     };
-    EXPECT_TRUE(waitFor([&] {
-      mouseMoveTo(centre.x, centre.y);
-      if (!waitFor(ringed, 2s)) return false;
-      ::WaitForInputIdle(q->process().handle.get(), 2000);
-      return ringed();
-    })) << "the pointer is on the pattern";
-    const std::vector<HWND> before = floatingWindows(q->pid());
-    EXPECT_EQ(sendCopyData(q->hwnd(), L"{\"command\":\"capture\"}"), 1);
-    HWND added = nullptr;
-    waitFor([&] {
-      for (HWND h : floatingWindows(q->pid()))
-        if (std::find(before.begin(), before.end(), h) == before.end()) added = h;
-      return added != nullptr;
-    });
-    return added;
+    // That old place can also arrive while the capture is being sent. The capture reads the
+    // pointer inside the message, and nothing but this test moves it to the centre: a pointer
+    // found elsewhere after the message was elsewhere during it too, and the capture is taken
+    // again (its window deleted) rather than blamed on the program.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      EXPECT_TRUE(waitFor([&] {
+        mouseMoveTo(centre.x, centre.y);
+        if (!waitFor(ringed, 2s)) return false;
+        ::WaitForInputIdle(q->process().handle.get(), 2000);
+        return ringed();
+      })) << "the pointer is on the pattern";
+      const std::vector<HWND> before = floatingWindows(q->pid());
+      EXPECT_EQ(sendCopyData(q->hwnd(), L"{\"command\":\"capture\"}"), 1);
+      const bool pointerStayed = pointerOnCentre();
+      HWND added = nullptr;
+      waitFor([&] {
+        for (HWND h : floatingWindows(q->pid()))
+          if (std::find(before.begin(), before.end(), h) == before.end()) added = h;
+        return added != nullptr;
+      });
+      if (pointerStayed || !added) return added;
+      EXPECT_TRUE(choose(added, kDelete));
+      EXPECT_TRUE(waitFor([&] { return !::IsWindow(added); }));
+    }
+    ADD_FAILURE() << "the pointer did not stay on the pattern for one capture in three";
+    return nullptr;
   }
 
   void removePatterns() { patterns.clear(); }

@@ -37,6 +37,7 @@ void BandForms::writeMixed(const ImageView& image, int y0, int y1, uint8_t* data
   prev_ = rgb_.data();
   cur_ = rgb_.data() + n_ + kSlack;
   runRows_.assign(std::size_t(y1 - y0), false);
+  filters_.assign(std::size_t(y1 - y0), kNone);
   runs_ = flat_ = 0;
   if (y0 > 0) toRgb(image.row(y0 - 1), width, prev_);
   for (int y = y0; y < y1; ++y) {
@@ -51,10 +52,12 @@ void BandForms::writeMixed(const ImageView& image, int y0, int y1, uint8_t* data
       flat_ += rowRuns;
     } else {
       filterRow(prev_, cur_, n_, out);
+      filters_[std::size_t(y - y0)] = out[0];
       flat_ += countZeros(out + 1, n_);
     }
     std::swap(prev_, cur_);
   }
+  form_ = Form::kMixed;
 }
 
 void BandForms::toPlain() {
@@ -64,6 +67,7 @@ void BandForms::toPlain() {
     out[0] = kNone;
     rgbRow(y, out + 1);
   }
+  form_ = Form::kPlain;
 }
 
 // From the bottom up, so that the row above a row of runs is still unfiltered when it is needed.
@@ -84,15 +88,37 @@ void BandForms::toFiltered() {
     out[0] = std::memcmp(prev_, rowCopy, n_) == 0 ? kUp : kSub;
     applyFilter(Filter(out[0]), prev_, rowCopy, n_, out + 1);
   }
+  form_ = Form::kFiltered;
 }
 
 void BandForms::toMixed() {
-  for (int y = y0_; y < y1_; ++y) {
-    if (!runRow(y)) continue;
-    uint8_t* out = rowAt(y);
-    out[0] = kNone;
-    rgbRow(y, out + 1);
+  if (form_ == Form::kFiltered) {  // the rows of runs unfiltered again
+    for (int y = y0_; y < y1_; ++y) {
+      if (!runRow(y)) continue;
+      uint8_t* out = rowAt(y);
+      out[0] = kNone;
+      rgbRow(y, out + 1);
+    }
+  } else if (form_ == Form::kPlain) {
+    // The other rows filtered again, as they were, from the bottom up: the row above a row is
+    // still unfiltered when it is needed.
+    uint8_t* const rowCopy = cur_;
+    for (int y = y1_ - 1; y >= y0_; --y) {
+      if (runRow(y)) continue;
+      uint8_t* out = rowAt(y);
+      std::memcpy(rowCopy, out + 1, n_);
+      const uint8_t* above = prev_;
+      if (y > y0_)
+        above = out - n_;  // the row above's samples, unfiltered
+      else if (y > 0)
+        toRgb(image_.row(y - 1), std::size_t(image_.width), prev_);
+      else
+        std::memset(prev_, 0, n_);
+      out[0] = filters_[std::size_t(y - y0_)];
+      applyFilter(Filter(out[0]), above, rowCopy, n_, out + 1);
+    }
   }
+  form_ = Form::kMixed;
 }
 
 }  // namespace quorvel::png_bands

@@ -31,7 +31,7 @@ class BandForms {
   void toPlain();
   // Mixed to filtered.
   void toFiltered();
-  // Filtered back to mixed.
+  // Filtered or plain back to mixed (each row with the predictor it had there).
   void toMixed();
 
   // Whether row y (of the picture) is mostly runs of one colour.
@@ -53,6 +53,8 @@ class BandForms {
   uint8_t* prev_ = nullptr;
   uint8_t* cur_ = nullptr;
   std::vector<bool> runRows_;
+  std::vector<uint8_t> filters_;  // of each row in the mixed form
+  enum class Form { kMixed, kPlain, kFiltered } form_ = Form::kMixed;
   std::size_t runs_ = 0, flat_ = 0;
 };
 

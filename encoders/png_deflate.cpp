@@ -7,12 +7,12 @@
 #include <utility>
 
 // For each position the parse looks at three places: the byte and the pixel before it (runs) and
-// the last position whose next eight bytes hashed alike (or, asked for a deeper search, the last
+// the last position whose next six bytes hashed alike (or, asked for a deeper search, the last
 // few, through a chain of earlier positions per position), and it waits one byte when the match
 // there is longer. In filtered photos almost every short match is a coincidence that costs more
 // bits than the literals it replaces, and zlib's searches spend most of their time finding those;
-// hashing eight bytes reaches only the long repeats that pay (text and icons beside a photo, tiles
-// and textures that come again).
+// hashing six bytes (two pixels) reaches only the repeats that pay (text and icons beside a
+// photo, tiles and textures that come again).
 
 namespace quorvel::png_deflate {
 namespace {
@@ -20,7 +20,15 @@ namespace {
 constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kMaxMatch = 258;
 constexpr std::size_t kMinRun = 3;     // deflate's shortest match
-constexpr std::size_t kMinRepeat = 8;  // what the hash can find
+// The shortest repeat the hash finds: its key is the first six bytes, two pixels. Shorter
+// repeats cost about what their literals do; with eight, the repeats of text beside pictures
+// that zlib finds are missed.
+constexpr std::size_t kMinRepeat = 6;
+constexpr uint64_t kKeyMask = (uint64_t(1) << (8 * kMinRepeat)) - 1;
+// Positions inside a repeat this long or shorter enter the hash too: text repeats in pieces
+// (a glyph's row, the space beside it) that often begin inside an earlier repeat. Longer ones are
+// runs of a screen's flat areas, where entering each position costs more than it finds.
+constexpr std::size_t kEnterWithin = 16;
 constexpr int kHashBits = 15;
 constexpr uint32_t kChainMask = 0xFFFF;     // a ring of positions twice the window
 constexpr std::size_t kPartSymbols = 8192;  // a Huffman block is one or more parts
@@ -442,8 +450,14 @@ inline bool same3(const uint8_t* a, const uint8_t* b) {
   return ((uint32_t(a[0]) ^ b[0]) | (uint32_t(a[1]) ^ b[1]) | (uint32_t(a[2]) ^ b[2])) == 0;
 }
 
-inline uint32_t hash8(const uint8_t* p) {
-  return uint32_t((load64(p) * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+// The hash of the kMinRepeat bytes at p (eight are read).
+inline uint32_t hashKey(const uint8_t* p) {
+  return uint32_t(((load64(p) & kKeyMask) * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+}
+
+// Whether the kMinRepeat bytes at a and b are equal (eight are read).
+inline bool sameKey(const uint8_t* a, const uint8_t* b) {
+  return ((load64(a) ^ load64(b)) & kKeyMask) == 0;
 }
 
 // Length of the common prefix of a and b, at most `limit`; b is before a.
@@ -479,7 +493,7 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
   if (depth > 1 && chain_.empty()) chain_.assign(kChainMask + 1, 0);
   uint32_t* chain = chain_.data();
   for (std::size_t p = 0; p + 8 <= before; ++p) {
-    uint32_t& slot = head[hash8(base + p)];
+    uint32_t& slot = head[hashKey(base + p)];
     if (depth > 1) chain[(mark + p + 1) & kChainMask] = slot;
     slot = uint32_t(mark + p + 1);
   }
@@ -539,20 +553,20 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     std::size_t repeat = 0, distance = 0;
     if (i + 8 <= len) {
       const std::size_t at = before + i;
-      uint32_t& slot = head[hash8(p)];
+      uint32_t& slot = head[hashKey(p)];
       // The next position's slot is wanted next more often than not (most bytes of a photo are
       // literals): the table is larger than the first-level cache, so it is fetched ahead.
-      if (i + 9 <= len) __builtin_prefetch(&head[hash8(p + 1)]);
+      if (i + 9 <= len) __builtin_prefetch(&head[hashKey(p + 1)]);
       const uint32_t seen = slot, self = uint32_t(mark + at + 1);
       slot = self;
       if (depth > 1) chain[self & kChainMask] = seen;
       // A repeat must be longer than the run to be taken: none is where the run is as long as can be.
-      // Shorter repeats than kMinRepeat are never taken, so a place whose first eight bytes differ
+      // Shorter repeats than kMinRepeat are never taken, so a place whose first six bytes differ
       // is passed over at once, as in most of a photo, where the hash finds only coincidences.
       if (run < limit && seen > mark && self - seen <= kWindow) {
-        if (load64(p) == load64(p - (self - seen))) {
+        if (sameKey(p, p - (self - seen))) {
           distance = self - seen;
-          repeat = 8 + matchLength(p + 8, p + 8 - distance, limit - 8);
+          repeat = kMinRepeat + matchLength(p + kMinRepeat, p + kMinRepeat - distance, limit - kMinRepeat);
         }
         // Earlier positions of the same hash, nearest first, while they can still give a longer
         // match: the byte just past the best so far must agree first.
@@ -596,6 +610,14 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
     if (here.length > 0) {
       if (here.distance != 1 && here.distance != 3) repeatBytes_ += here.length;
       block.match(here.length, here.distance);
+      if (here.length <= kEnterWithin) {
+        for (std::size_t k = i + 1; k < i + here.length && k + 8 <= len; ++k) {
+          uint32_t& slot = head[hashKey(in + k)];
+          const uint32_t self = uint32_t(mark + before + k + 1);
+          if (depth > 1) chain[self & kChainMask] = slot;
+          slot = self;
+        }
+      }
       i += here.length;
     } else {
       block.literal(in[i]);

@@ -61,6 +61,8 @@ constexpr std::size_t kSampleBytes = 8 * 1024;
 // nothing and only costs time.
 constexpr int kDeepSearch = 4;
 constexpr double kRepeatsWorthSearching = 0.10;
+// It is taken when it makes the samples smaller by at least 1/kDeepSearchGain.
+constexpr std::size_t kDeepSearchGain = 200;
 
 constexpr std::size_t kBandBytes = 384 * 1024;    // filtered bytes per band, at most
 constexpr std::size_t kMinBandBytes = 64 * 1024;  // and at least, but for the last
@@ -208,16 +210,16 @@ std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder
 // First by what the rows are made of. Rows that are mostly runs of one colour stay unfiltered
 // (their repeats are exact byte strings that the match search finds), the others take the
 // predictor with the smallest capped residuals; then the band as a whole is judged by its share
-// of flat bytes (runs, or zero residuals). Flat bands (interface, text, blurred backgrounds)
-// compress best unfiltered throughout; where they are nearly all runs, a greedy search that
+// of flat bytes (runs, or zero residuals). Flat bands (interface, text) compress best unfiltered
+// throughout, by zlib or by our coder; where they are nearly all runs, a greedy search that
 // remembers every position keeps the match distances short (one pixel, one row), which costs far
 // fewer bits than the jumps zlib's fast levels make after a long match; smooth shaded areas need
-// the lazy, deeper search. Bands far from flat get zlib's greedy search.
+// the lazy, deeper search, against which our coder tries the mixed form. Bands that are not flat
+// (photos, gradients, scaled pictures, text beside them) go to our coder, which codes them as
+// small as zlib's searches or smaller in a fraction of the time, mixed or every row filtered.
 //
-// Then by trial against our own coder, which codes photos, gradients and scaled pictures better
-// than zlib's searches and in less time, and text whose repeats lie close by as well: two samples
-// of the band are compressed both ways, a flat band unfiltered, any other as above against every
-// row filtered, and the smaller wins.
+// Each choice between codings is made by trial: two samples of the band are compressed each way,
+// and the smaller wins.
 void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater& deflater) {
   const std::size_t rowBytes = png_bands::rowBytes(image.width);
   const int rows = band.y1 - band.y0;
@@ -236,22 +238,31 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const int sampleRows = int(std::clamp<std::size_t>(kSampleBytes / rowBytes, 1, std::size_t(rows)));
   const int samples = rows <= kSamples * sampleRows ? 1 : kSamples;
   std::size_t sampled = 0, repeats = 0;  // bytes of the samples, and of repeats among them, by our coder
-  const auto trial = [&](bool ownCoder, std::size_t bound) {
+  const auto trial = [&](bool ownCoder, std::size_t bound, int depth = 1) {
     std::size_t size = 0;
     for (int k = 0; k < samples && size < bound; ++k) {
       const int first = samples == 1 ? 0 : std::max(0, (2 * k + 1) * rows / (2 * samples) - sampleRows / 2);
       const int end = samples == 1 ? rows : std::min(rows, first + sampleRows);
       const std::size_t from = std::size_t(first) * rowBytes, len = std::size_t(end - first) * rowBytes;
-      size += deflateAs(band, ownCoder, 1, deflater, scratch.coder, data + from, len,
+      size += deflateAs(band, ownCoder, depth, deflater, scratch.coder, data + from, len,
                         std::min(from, kSampleBytes), false)
                   .second;
       if (ownCoder) sampled += len, repeats += scratch.coder.repeatBytes();
     }
     return size;
   };
+  // Our coder's search goes deeper where the samples showed repeats and the deeper search makes
+  // them smaller (`size`: theirs at depth 1, in the band's form).
+  const auto chooseDepth = [&](std::size_t size) {
+    if (double(repeats) < kRepeatsWorthSearching * double(sampled)) return;
+    const std::size_t bound = size - size / kDeepSearchGain;
+    if (trial(true, bound, kDeepSearch) < bound) band.depth = kDeepSearch;
+  };
   const std::size_t bytes = band.filteredBytes;
   if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered, the plain form
-    band.coding = PngBandCoding::kPlain;
+    // Unless its flat bytes are mostly zero residuals (a blurred or shaded background) rather than
+    // runs: there our coder on the mixed form may beat any search of the plain rows.
+    const std::size_t mixedSize = runs * 100 < bytes * 90 ? trial(true, SIZE_MAX) : SIZE_MAX;
     forms.toPlain();
     if (flat * 100 >= bytes * 99)
       band.setting = kEveryPosition;
@@ -259,19 +270,33 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
       band.setting = {3, 4, 16, 258, 16};
     else
       band.setting = {6, 8, 32, 128, 64};
-    const std::size_t byZlib = trial(false, SIZE_MAX);
-    band.ownCoder = trial(true, byZlib) < byZlib;
-  } else {
-    band.coding = PngBandCoding::kMixed;
-    band.setting = flat * 100 >= bytes * 85 ? Setting{5, 4, 32, 64, 32} : kEveryPosition;
-    const std::size_t mixedSize = trial(false, SIZE_MAX);
-    forms.toFiltered();
-    if (trial(true, mixedSize) < mixedSize) {
-      band.coding = PngBandCoding::kFiltered;
+    const std::size_t byZlib = trial(false, mixedSize);
+    const std::size_t byOwn = trial(true, std::min(byZlib, mixedSize));
+    if (mixedSize < std::min(byZlib, byOwn)) {
+      forms.toMixed();
+      band.coding = PngBandCoding::kMixed;
       band.ownCoder = true;
-      if (double(repeats) >= kRepeatsWorthSearching * double(sampled)) band.depth = kDeepSearch;
+      chooseDepth(mixedSize);
+    } else {
+      band.coding = PngBandCoding::kPlain;
+      band.ownCoder = byOwn < byZlib;
+    }
+  } else {
+    // Our coder, on the mixed form or with every row filtered, whichever makes the samples
+    // smaller; they are the same where no row is one of runs, and then filtered.
+    band.ownCoder = true;
+    bool runRows = false;
+    for (int y = band.y0; y < band.y1 && !runRows; ++y) runRows = forms.runRow(y);
+    const std::size_t mixedSize = runRows ? trial(true, SIZE_MAX) : SIZE_MAX;
+    forms.toFiltered();
+    const std::size_t filteredSize = trial(true, mixedSize == SIZE_MAX ? SIZE_MAX : mixedSize + 1);
+    if (filteredSize <= mixedSize) {
+      band.coding = PngBandCoding::kFiltered;
+      chooseDepth(filteredSize);
     } else {
       forms.toMixed();
+      band.coding = PngBandCoding::kMixed;
+      chooseDepth(mixedSize);
     }
   }
   band.adler = png_rows::adler32(1, data, bytes);

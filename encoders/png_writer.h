@@ -22,7 +22,7 @@ std::vector<uint8_t> encodePng(const ImageView& image, int threads, const RowGat
 // whichever makes samples of the band smaller.
 enum class PngBandCoding {
   kPlain,     // rows unfiltered: text and interface, which repeat exactly
-  kMixed,     // rows of runs unfiltered, the others filtered, for zlib: text beside pictures
+  kMixed,     // rows of runs unfiltered, the others filtered: text beside pictures
   kFiltered,  // every row filtered, for our coder of runs, long repeats and literals: photos
 };
 

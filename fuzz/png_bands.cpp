@@ -220,9 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
   forms.writeMixed(picture.view(), y0, height, band.get());
   Form form = kMixed;
   checkBand(expected, y0, height, band.get(), bandBytes, form, forms);
-  // The writer goes from mixed to plain, or to filtered and maybe back; here any number of times.
-  for (int k = 0; k < 16 && form != kPlain; ++k, steps >>= 2) {
-    if ((steps & 3) == 3) {
+  // The writer goes from mixed to plain or to filtered, and maybe back; here any number of times.
+  for (int k = 0; k < 16; ++k, steps >>= 2) {
+    if ((steps & 3) == 3 && form != kPlain) {
       forms.toPlain();
       form = kPlain;
     } else if (form == kMixed) {

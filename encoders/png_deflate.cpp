@@ -502,14 +502,21 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
   // only where it costs less than the literals it stands for.
   std::array<uint32_t, 256> literalCost;
   {
+    // Counted over a quarter of the bytes, sixteen of every sixty-four: the estimate needs no
+    // more, and sixty-four is no multiple of a pixel, so every colour is counted alike.
     std::array<std::array<uint32_t, 256>, 4> counts{};
-    std::size_t k = 0;
-    for (; k + 4 <= len; k += 4)
-      ++counts[0][in[k]], ++counts[1][in[k + 1]], ++counts[2][in[k + 2]], ++counts[3][in[k + 3]];
-    for (; k < len; ++k) ++counts[0][in[k]];
+    std::size_t counted = 0;
+    for (std::size_t at = 0; at < len; at += 64) {
+      const std::size_t end = std::min(len, at + 16);
+      std::size_t k = at;
+      for (; k + 4 <= end; k += 4)
+        ++counts[0][in[k]], ++counts[1][in[k + 1]], ++counts[2][in[k + 2]], ++counts[3][in[k + 3]];
+      for (; k < end; ++k) ++counts[0][in[k]];
+      counted += end - at;
+    }
     for (int b = 0; b < 256; ++b) {
       const double c = double(counts[0][b] + counts[1][b] + counts[2][b] + counts[3][b]) + 0.5;
-      literalCost[std::size_t(b)] = uint32_t(std::lround(16 * std::log2((double(len) + 128) / c)));
+      literalCost[std::size_t(b)] = uint32_t(std::lround(16 * std::log2((double(counted) + 128) / c)));
     }
   }
   const Tables& t = tables();

@@ -90,7 +90,8 @@ std::size_t runPixels(const uint8_t* bgrx, std::size_t width) {
 
 void filterCosts(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint32_t cost[5]) {
   std::fill(cost, cost + 5, 0u);
-  costsRange(prev, cur, 0, n, cost);
+  costsRange(prev, cur, 0, std::min<std::size_t>(3, n), cost);
+  for (std::size_t i = 3; i < n; i += 32) costsRange(prev, cur, i, std::min(n, i + 16), cost);
 }
 
 void applyFilter(Filter f, const uint8_t* prev, const uint8_t* cur, std::size_t n, uint8_t* out) {
@@ -221,7 +222,7 @@ void filterCosts(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint32_
   costsRange(prev, cur, 0, i, cost);
   __m128i sums[5];
   for (auto& s : sums) s = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
+  for (; i + 16 <= n; i += 32) {  // every other block of 16 bytes
     const __m128i x = load(cur + i), a = load(cur + i - 3), b = load(prev + i), c = load(prev + i - 3);
     sums[kNone] = _mm_add_epi64(sums[kNone], cost16(x));
     sums[kSub] = _mm_add_epi64(sums[kSub], cost16(_mm_sub_epi8(x, a)));
@@ -230,7 +231,7 @@ void filterCosts(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint32_
     sums[kPaeth] = _mm_add_epi64(sums[kPaeth], cost16(_mm_sub_epi8(x, paeth16(a, b, c))));
   }
   for (int f = kNone; f <= kPaeth; ++f) cost[f] += uint32_t(sum64(sums[f]));
-  costsRange(prev, cur, i, n, cost);
+  costsRange(prev, cur, std::min(i, n), n, cost);
 }
 
 void applyFilter(Filter f, const uint8_t* prev, const uint8_t* cur, std::size_t n, uint8_t* out) {

@@ -25,8 +25,10 @@ std::size_t runPixels(const uint8_t* bgrx, std::size_t width);
 // A filter's cost on a row: the sum over the row's residuals of their size as a signed byte,
 // capped at kCostCap (past a small size every residual costs about the same in a Huffman code,
 // so large outliers must not decide the choice; photos still tell their predictors apart below
-// 16). `prev` is the row above (zeros for the first
-// row); the first pixel has no left neighbour. n is the row's length in bytes.
+// 16). Summed over the first pixel and then every other block of 16 bytes (bytes i >= 3 with
+// (i - 3) % 32 < 16): the choice comes out the same nearly always, for half the work. `prev` is
+// the row above (zeros for the first row); the first pixel has no left neighbour. n is the row's
+// length in bytes.
 void filterCosts(const uint8_t* prev, const uint8_t* cur, std::size_t n, uint32_t cost[5]);
 
 // Writes the row filtered with f to out[0..n).

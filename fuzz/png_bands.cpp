@@ -156,15 +156,17 @@ REFERENCE Expected expect(const Picture& p, int y0, int y1) {
     const bool runRow = 3 * same * 10 >= n * 9;
     e.runRows.push_back(runRow);
     e.runs += 3 * same;
-    // Every filter's residuals, and their capped sizes: each as a signed byte, at most 16.
+    // Every filter's residuals, and their capped sizes: each as a signed byte, at most 16, summed
+    // over the first pixel and every other block of 16 bytes after it.
     uint32_t cost[5] = {};
     for (std::size_t i = 0; i < n; ++i) {
       const int x = cur[i], a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
       const int predicted[5] = {0, a, b, (a + b) / 2, paeth(a, b, c)};
+      const bool counted = i < 3 || (i - 3) % 32 < 16;
       for (int f = 0; f < 5; ++f) {
         const uint8_t r = uint8_t(x - predicted[f]);
         residuals[f][i] = r;
-        cost[f] += uint32_t(std::min(std::abs(int(int8_t(r))), 16));
+        if (counted) cost[f] += uint32_t(std::min(std::abs(int(int8_t(r))), 16));
       }
     }
     int chosen = 0;  // the first of the smallest

@@ -8,6 +8,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#if defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
 #define QV_PNG_ROWS_SSE2 1
 #endif
 
@@ -183,7 +186,36 @@ inline uint32_t sum32(__m128i v) {
 
 }  // namespace
 
+#if defined(__GNUC__)
+// With SSSE3 (every x86-64 processor since about 2008, but not all that Windows 10 runs on) one
+// shuffle turns four pixels around.
+__attribute__((target("ssse3"))) void toRgbSsse3(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    if ((x & 15) == 0) prefetch(bgrx + 4 * x + 2048);
+    store(rgb + 3 * x, _mm_shuffle_epi8(load(bgrx + 4 * x), order));  // twelve bytes and four of slack
+  }
+  plain::toRgb(bgrx + 4 * x, width - x, rgb + 3 * x);
+}
+
+bool hasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+#endif
+
 void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
+#if defined(__GNUC__)
+  if (hasSsse3()) return toRgbSsse3(bgrx, width, rgb);
+#endif
+  toRgbSse2(bgrx, width, rgb);
+}
+
+void toRgbSse2(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
   const __m128i low = _mm_set1_epi32(0xFF), mid = _mm_set1_epi32(0xFF00);
   const __m128i first = _mm_set1_epi64x(0xFFFFFF), second = _mm_set1_epi64x(0xFFFFFF000000);
   std::size_t x = 0;
@@ -286,6 +318,9 @@ uint32_t adler32(uint32_t adler, const uint8_t* p, std::size_t n) {
 #else  // no SSE2: the plain versions
 
 void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
+  plain::toRgb(bgrx, width, rgb);
+}
+void toRgbSse2(const uint8_t* bgrx, std::size_t width, uint8_t* rgb) {
   plain::toRgb(bgrx, width, rgb);
 }
 std::size_t runPixels(const uint8_t* bgrx, std::size_t width) {

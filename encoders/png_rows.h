@@ -18,6 +18,8 @@ constexpr std::size_t kSlack = 16;
 
 // BGRx (4 bytes a pixel, the fourth ignored) to RGB. `rgb` needs kSlack bytes past width * 3.
 void toRgb(const uint8_t* bgrx, std::size_t width, uint8_t* rgb);
+// The same without SSSE3, as processors that lack it run it (toRgb takes it there).
+void toRgbSse2(const uint8_t* bgrx, std::size_t width, uint8_t* rgb);
 
 // Pixels (after the first) equal to their left neighbour, ignoring the fourth byte.
 std::size_t runPixels(const uint8_t* bgrx, std::size_t width);

@@ -43,10 +43,12 @@ TEST(PngRows, FastKernelsComputeWhatThePlainOnesDefine) {
       const std::vector<uint8_t> bgrx = makeRow(random, width * 4, kind);
       const std::vector<uint8_t> prev = makeRow(random, n, kind), cur = makeRow(random, n, kind);
 
-      std::vector<uint8_t> fast(n + kSlack), plainRgb(n + kSlack);
+      std::vector<uint8_t> fast(n + kSlack), sse2(n + kSlack), plainRgb(n + kSlack);
       toRgb(bgrx.data(), width, fast.data());
+      toRgbSse2(bgrx.data(), width, sse2.data());
       plain::toRgb(bgrx.data(), width, plainRgb.data());
       ASSERT_TRUE(std::equal(fast.begin(), fast.begin() + long(n), plainRgb.begin()));
+      ASSERT_TRUE(std::equal(sse2.begin(), sse2.begin() + long(n), plainRgb.begin()));
       EXPECT_EQ(runPixels(bgrx.data(), width), plain::runPixels(bgrx.data(), width));
 
       uint32_t costs[5], plainCosts[5];

@@ -477,8 +477,10 @@ inline std::size_t matchLength(const uint8_t* a, const uint8_t* b, std::size_t l
 Coder::Coder() : head_(std::size_t(1) << kHashBits, 0) {}
 
 std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::size_t len,
-                                                      std::size_t dictionaryLen, bool last, int depth) {
+                                                      std::size_t dictionaryLen, bool last, int depth,
+                                                      std::size_t rowBytes) {
   const std::size_t before = std::min(dictionaryLen, kWindow);
+  const std::size_t up = rowBytes <= kWindow ? rowBytes : 0;  // the row above, within reach
   const uint8_t* base = in - before;  // window positions count from here
   // Entries of earlier calls are told apart by base_ rather than cleared, unless the count would
   // pass 32 bits.
@@ -556,6 +558,12 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
         const std::size_t pixels = matchLength(p, p - 3, limit);
         if (pixels > run) run = pixels, runDistance = 3;
       }
+      // The row above, which a hash of the nearest place misses inside runs: a row of a pattern
+      // repeats the one above, and its runs do not.
+      if (up && run < limit && before + i >= up && same3(p, p - up)) {
+        const std::size_t above = matchLength(p, p - up, limit);
+        if (above >= kMinRepeat && above > run) run = above, runDistance = up;
+      }
     }
     std::size_t repeat = 0, distance = 0;
     if (i + 8 <= len) {
@@ -615,7 +623,7 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
       }
     }
     if (here.length > 0) {
-      if (here.distance != 1 && here.distance != 3) repeatBytes_ += here.length;
+      if (here.distance != 1 && here.distance != 3 && here.distance != up) repeatBytes_ += here.length;
       block.match(here.length, here.distance);
       if (here.length <= kEnterWithin) {
         for (std::size_t k = i + 1; k < i + here.length && k + 8 <= len; ++k) {

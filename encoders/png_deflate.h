@@ -23,11 +23,15 @@ class Coder {
   // that come just before `in` in memory (at most 32 KiB are used). They end with an empty stored
   // block, or, when `last`, with the final block padded to a byte. The data stays valid until the
   // next call. `depth` is how many earlier places of the same six bytes are tried for a repeat,
-  // nearest first; only the nearest is tried when it is 1.
+  // nearest first; only the nearest is tried when it is 1. `rowBytes`, when the data are rows of
+  // a picture, is their length: the same place a row before is tried at every position, as the
+  // byte and the pixel before are (rows that repeat the one above, unfiltered).
   std::pair<const uint8_t*, std::size_t> deflate(const uint8_t* in, std::size_t len,
-                                                 std::size_t dictionaryLen, bool last, int depth = 1);
+                                                 std::size_t dictionaryLen, bool last, int depth = 1,
+                                                 std::size_t rowBytes = 0);
 
-  // Bytes of the last call that were coded as repeats found through the hash (not as runs).
+  // Bytes of the last call that were coded as repeats found through the hash (not as runs, nor
+  // as repeats of the row above).
   std::size_t repeatBytes() const { return repeatBytes_; }
 
  private:

@@ -99,6 +99,7 @@ constexpr Setting kEveryPosition = {3, 4, 258, 258, 8};
 struct Band {
   int y0 = 0, y1 = 0;
   std::size_t filteredBytes = 0;
+  std::size_t rowBytes = 0;  // of a filtered row: its type and its samples
   PngBandCoding coding = PngBandCoding::kPlain;
   bool ownCoder = false;  // our coder, or zlib with `setting`
   int depth = 1;          // of our coder's search
@@ -192,7 +193,9 @@ std::pair<const uint8_t*, std::size_t> deflateAs(const Band& band, bool ownCoder
                                                  Deflater& deflater, png_deflate::Coder& coder,
                                                  const uint8_t* in, std::size_t len,
                                                  std::size_t dictionaryLen, bool last) {
-  if (ownCoder) return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last, depth);
+  if (ownCoder)
+    return coder.deflate(in, len, std::min(dictionaryLen, kWindow), last, depth,
+                         band.coding == PngBandCoding::kPlain ? band.rowBytes : 0);
   const std::size_t primed = std::min(dictionaryLen, kDictionary);
   return deflater.compress(band.setting, in - primed, primed, in, len, last);
 }
@@ -224,6 +227,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const std::size_t rowBytes = png_bands::rowBytes(image.width);
   const int rows = band.y1 - band.y0;
   band.filteredBytes = std::size_t(rows) * rowBytes;
+  band.rowBytes = rowBytes;
   // The band is written in full before it is read.
   if (scratch.band.size() < kWindow + band.filteredBytes) scratch.band.resize(kWindow + band.filteredBytes);
   uint8_t* const data = scratch.band.data() + kWindow;
@@ -262,8 +266,10 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered, the plain form
     // Unless its flat bytes are mostly zero residuals (a blurred or shaded background) rather than
     // runs: there our coder on the mixed form may beat any search of the plain rows.
+    band.coding = PngBandCoding::kMixed;  // the form the trials code
     const std::size_t mixedSize = runs * 100 < bytes * 90 ? trial(true, SIZE_MAX) : SIZE_MAX;
     forms.toPlain();
+    band.coding = PngBandCoding::kPlain;
     if (flat * 100 >= bytes * 99)
       band.setting = kEveryPosition;
     else if (runs * 100 >= bytes * 90)
@@ -287,8 +293,10 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     band.ownCoder = true;
     bool runRows = false;
     for (int y = band.y0; y < band.y1 && !runRows; ++y) runRows = forms.runRow(y);
+    band.coding = PngBandCoding::kMixed;
     const std::size_t mixedSize = runRows ? trial(true, SIZE_MAX) : SIZE_MAX;
     forms.toFiltered();
+    band.coding = PngBandCoding::kFiltered;
     const std::size_t filteredSize = trial(true, mixedSize == SIZE_MAX ? SIZE_MAX : mixedSize + 1);
     if (filteredSize <= mixedSize) {
       band.coding = PngBandCoding::kFiltered;

@@ -38,7 +38,7 @@ void BandForms::writeMixed(const ImageView& image, int y0, int y1, uint8_t* data
   cur_ = rgb_.data() + n_ + kSlack;
   runRows_.assign(std::size_t(y1 - y0), false);
   filters_.assign(std::size_t(y1 - y0), kNone);
-  runs_ = flat_ = 0;
+  runs_ = flat_ = repeatRows_ = 0;
   if (y0 > 0) toRgb(image.row(y0 - 1), width, prev_);
   for (int y = y0; y < y1; ++y) {
     uint8_t* out = rowAt(y);
@@ -47,6 +47,7 @@ void BandForms::writeMixed(const ImageView& image, int y0, int y1, uint8_t* data
     runs_ += rowRuns;
     if (rowRuns * 10 >= n_ * 9) {
       runRows_[std::size_t(y - y0)] = true;
+      if (y > 0 && std::memcmp(prev_, cur_, n_) == 0) ++repeatRows_;
       out[0] = kNone;
       std::memcpy(out + 1, cur_, n_);
       flat_ += rowRuns;

@@ -40,6 +40,8 @@ class BandForms {
   std::size_t runBytes() const { return runs_; }
   // Bytes of runs in rows of runs, and of zero residuals in the other rows of the mixed form.
   std::size_t flatBytes() const { return flat_; }
+  // Rows of runs that repeat the row above exactly (the filtered form makes them zeros).
+  std::size_t repeatRows() const { return repeatRows_; }
 
  private:
   uint8_t* rowAt(int y) const { return data_ + std::size_t(y - y0_) * (n_ + 1); }
@@ -55,7 +57,7 @@ class BandForms {
   std::vector<bool> runRows_;
   std::vector<uint8_t> filters_;  // of each row in the mixed form
   enum class Form { kMixed, kPlain, kFiltered } form_ = Form::kMixed;
-  std::size_t runs_ = 0, flat_ = 0;
+  std::size_t runs_ = 0, flat_ = 0, repeatRows_ = 0;
 };
 
 }  // namespace quorvel::png_bands

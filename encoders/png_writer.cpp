@@ -63,6 +63,8 @@ constexpr int kDeepSearch = 4;
 constexpr double kRepeatsWorthSearching = 0.10;
 // It is taken when it makes the samples smaller by at least 1/kDeepSearchGain.
 constexpr std::size_t kDeepSearchGain = 200;
+// A flat band is filtered only where its samples come out smaller by more than 1/kFilteredHandicap.
+constexpr std::size_t kFilteredHandicap = 8;
 
 constexpr std::size_t kBandBytes = 384 * 1024;    // filtered bytes per band, at most
 constexpr std::size_t kMinBandBytes = 64 * 1024;  // and at least, but for the last
@@ -265,9 +267,20 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
   const std::size_t bytes = band.filteredBytes;
   if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered, the plain form
     // Unless its flat bytes are mostly zero residuals (a blurred or shaded background) rather than
-    // runs: there our coder on the mixed form may beat any search of the plain rows.
+    // runs, where our coder on the mixed form may beat any search of the plain rows, or rows
+    // repeat the row above, which filtered are zeros (a pattern: a repeat a row back costs a
+    // distance's extra bits at every step).
     band.coding = PngBandCoding::kMixed;  // the form the trials code
     const std::size_t mixedSize = runs * 100 < bytes * 90 ? trial(true, SIZE_MAX) : SIZE_MAX;
+    std::size_t filteredSize = SIZE_MAX;
+    if (forms.repeatRows() > 0) {
+      forms.toFiltered();
+      band.coding = PngBandCoding::kFiltered;
+      filteredSize = trial(true, mixedSize);
+      // Taken only where it is clearly smaller: at the edges of patterns and areas the samples
+      // favour it more than the whole band does.
+      if (filteredSize != SIZE_MAX) filteredSize += filteredSize / kFilteredHandicap;
+    }
     forms.toPlain();
     band.coding = PngBandCoding::kPlain;
     if (flat * 100 >= bytes * 99)
@@ -276,15 +289,19 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
       band.setting = {3, 4, 16, 258, 16};
     else
       band.setting = {6, 8, 32, 128, 64};
-    const std::size_t byZlib = trial(false, mixedSize);
-    const std::size_t byOwn = trial(true, std::min(byZlib, mixedSize));
-    if (mixedSize < std::min(byZlib, byOwn)) {
+    const std::size_t ownBest = std::min(mixedSize, filteredSize);
+    const std::size_t byZlib = trial(false, ownBest);
+    const std::size_t byOwn = trial(true, std::min(byZlib, ownBest));
+    if (ownBest < std::min(byZlib, byOwn)) {
       forms.toMixed();
       band.coding = PngBandCoding::kMixed;
+      if (filteredSize < mixedSize) {
+        forms.toFiltered();
+        band.coding = PngBandCoding::kFiltered;
+      }
       band.ownCoder = true;
-      chooseDepth(mixedSize);
+      chooseDepth(ownBest);
     } else {
-      band.coding = PngBandCoding::kPlain;
       band.ownCoder = byOwn < byZlib;
     }
   } else {

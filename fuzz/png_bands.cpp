@@ -133,7 +133,7 @@ REFERENCE void unfilter(const uint8_t* filtered, const uint8_t* prev, std::size_
 struct Expected {
   std::vector<uint8_t> form[3];  // mixed, filtered, plain
   std::vector<bool> runRows;
-  std::size_t runs = 0, flat = 0;
+  std::size_t runs = 0, flat = 0, repeatRows = 0;
 };
 
 REFERENCE Expected expect(const Picture& p, int y0, int y1) {
@@ -173,6 +173,7 @@ REFERENCE Expected expect(const Picture& p, int y0, int y1) {
     for (int f = 1; f < 5; ++f)
       if (cost[f] < cost[chosen]) chosen = f;
     const int runFilter = prev == cur ? 2 : 1;
+    if (runRow && y > 0 && prev == cur) ++e.repeatRows;
     const std::size_t at = std::size_t(y - y0) * rowBytes;
     const auto put = [&](Form form, int f) {
       e.form[form][at] = uint8_t(f);
@@ -200,6 +201,7 @@ REFERENCE void checkBand(const Expected& e, int y0, int y1, const uint8_t* band,
   for (int y = y0; y < y1; ++y) FUZZ_CHECK(forms.runRow(y) == e.runRows[std::size_t(y - y0)]);
   FUZZ_CHECK(forms.runBytes() == e.runs);
   FUZZ_CHECK(forms.flatBytes() == e.flat);
+  FUZZ_CHECK(forms.repeatRows() == e.repeatRows);
 }
 
 }  // namespace

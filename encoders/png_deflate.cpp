@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kMaxMatch = 258;
-constexpr std::size_t kMinRun = 3;     // deflate's shortest match
+constexpr std::size_t kMinRun = 3;  // deflate's shortest match
 // The shortest repeat the hash finds: its key is the first six bytes, two pixels. Shorter
 // repeats cost about what their literals do; with eight, the repeats of text beside pictures
 // that zlib finds are missed.
@@ -481,7 +481,7 @@ std::pair<const uint8_t*, std::size_t> Coder::deflate(const uint8_t* in, std::si
                                                       std::size_t rowBytes) {
   const std::size_t before = std::min(dictionaryLen, kWindow);
   const std::size_t up = rowBytes <= kWindow ? rowBytes : 0;  // the row above, within reach
-  const uint8_t* base = in - before;  // window positions count from here
+  const uint8_t* base = in - before;                          // window positions count from here
   // Entries of earlier calls are told apart by base_ rather than cleared, unless the count would
   // pass 32 bits.
   if (uint64_t(base_) + before + len + 1 >= (uint64_t(1) << 32)) {

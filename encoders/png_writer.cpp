@@ -265,6 +265,7 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     if (trial(true, bound, kDeepSearch) < bound) band.depth = kDeepSearch;
   };
   const std::size_t bytes = band.filteredBytes;
+  const auto finish = [&] { band.adler = png_rows::adler32(1, data, bytes); };
   if (flat * 100 >= bytes * 90) {  // flat: every row unfiltered, the plain form
     // Unless its flat bytes are mostly zero residuals (a blurred or shaded background) rather than
     // runs, where our coder on the mixed form may beat any search of the plain rows, or rows
@@ -306,7 +307,9 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     }
   } else {
     // Our coder, on the mixed form or with every row filtered, whichever makes the samples
-    // smaller; they are the same where no row is one of runs, and then filtered.
+    // smaller; they are the same where no row is one of runs, and then filtered. Where the samples
+    // showed repeats (text over a gradient, dithered or few-coloured pictures), unfiltered rows may
+    // keep more of them: the plain form is tried too.
     band.ownCoder = true;
     bool runRows = false;
     for (int y = band.y0; y < band.y1 && !runRows; ++y) runRows = forms.runRow(y);
@@ -315,16 +318,23 @@ void prepareBand(const ImageView& image, Band& band, Scratch& scratch, Deflater&
     forms.toFiltered();
     band.coding = PngBandCoding::kFiltered;
     const std::size_t filteredSize = trial(true, mixedSize == SIZE_MAX ? SIZE_MAX : mixedSize + 1);
-    if (filteredSize <= mixedSize) {
-      band.coding = PngBandCoding::kFiltered;
-      chooseDepth(filteredSize);
-    } else {
-      forms.toMixed();
-      band.coding = PngBandCoding::kMixed;
-      chooseDepth(mixedSize);
+    const bool filtered = filteredSize <= mixedSize;
+    const std::size_t best = std::min(filteredSize, mixedSize);
+    if (double(repeats) >= kRepeatsWorthSearching * double(sampled)) {
+      forms.toPlain();
+      band.coding = PngBandCoding::kPlain;
+      if (trial(true, best) < best) return finish();
     }
+    if (band.coding == PngBandCoding::kPlain) {  // back from the plain trial
+      forms.toMixed();
+      if (filtered) forms.toFiltered();
+    } else if (!filtered) {
+      forms.toMixed();
+    }
+    band.coding = filtered ? PngBandCoding::kFiltered : PngBandCoding::kMixed;
+    chooseDepth(best);
   }
-  band.adler = png_rows::adler32(1, data, bytes);
+  finish();
 }
 
 // ---- file ------------------------------------------------------------------------------

@@ -98,6 +98,38 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING ""
 !insertmacro CLOSE_RUNNING "un."
 
+; The mutex goes before the process does: the program file can stay locked for a moment after it.
+; Waits up to 10 s until the file is gone or can be written.
+!macro WAIT_UNLOCKED un
+Function ${un}WaitUnlocked
+  Exch $0  ; the file
+  Push $1
+  Push $2
+  StrCpy $2 0
+  ${Do}
+    ${IfNot} ${FileExists} $0
+      ${Break}
+    ${EndIf}
+    ClearErrors
+    FileOpen $1 $0 a
+    ${IfNot} ${Errors}
+      FileClose $1
+      ${Break}
+    ${EndIf}
+    IntOp $2 $2 + 1
+    ${If} $2 >= 100
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Loop}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro WAIT_UNLOCKED ""
+!insertmacro WAIT_UNLOCKED "un."
+
 Section "Quorvel" SecMain
   SectionIn RO
   ; The new program closes the old one, so an upgrade replaces files no process holds.
@@ -106,6 +138,8 @@ Section "Quorvel" SecMain
   File "${STAGE}\quorvel.exe"
   Push "$PLUGINSDIR\quorvel.exe"
   Call CloseRunning
+  Push "$INSTDIR\quorvel.exe"
+  Call WaitUnlocked
 
   SetOutPath "$INSTDIR"
   File "${STAGE}\quorvel.exe"
@@ -141,6 +175,8 @@ SectionEnd
 Section "Uninstall"
   Push "$INSTDIR\quorvel.exe"
   Call un.CloseRunning
+  Push "$INSTDIR\quorvel.exe"
+  Call un.WaitUnlocked
 
   Delete "$INSTDIR\quorvel.exe"
   Delete "$INSTDIR\qvctl.exe"

@@ -483,9 +483,13 @@ TEST_F(AreaFrame, CloseGlyphSwitchesToFullScreen) {
 class SizeDialog : public AreaFrame {
  protected:
   HWND openDialog(const Quorvel& q, HWND frame) {
-    if (!chooseFromBottom(q, frame, 2)) return nullptr;
+    // Keys sent while the menu is not yet the one taking them (under Wine, after a menu of the
+    // tray has just closed) can be lost: the menu closes with nothing chosen, and is opened again.
     HWND dialog = nullptr;
-    waitFor([&] { return (dialog = visibleWindowOfClass(q.pid(), L"TFrmSize")) != nullptr; });
+    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+      if (!chooseFromBottom(q, frame, 2)) continue;
+      waitFor([&] { return (dialog = visibleWindowOfClass(q.pid(), L"TFrmSize")) != nullptr; });
+    }
     return dialog;
   }
   // The window with the focus on the thread of `h`.

@@ -154,6 +154,16 @@ void TFrmQuorvel::buildControls() {
   TmrRec->onTimer = [this] { TmrRecTimer(); };
   TmrDelay->onTimer = [this] { TmrDelayTimer(); };
 
+  // Names for screen readers where no label stands before a picker (the system names a picker
+  // after the label before it) or the control is painted; in the language chosen when asked.
+  ChkArea->accessibleName = [this] { return toWide(LblArea->caption()); };
+  ChkSaveTo->accessibleName = [this] { return toWide(LblSaveTo->caption()); };
+  ChkJPEG_qual->accessibleName = [] { return tr(L"JPG 품질"); };
+  ChkWebp_qual->accessibleName = [] { return tr(L"WebP 품질"); };
+  ChkOCR_lang->accessibleName = [] { return tr(L"인식 언어"); };
+  LstColor->accessibleName = [] { return tr(L"추출한 색상"); };
+  ShpColor->accessibleName = [this] { return tr(L"현재 색상") + L" " + toWide(LblColor->caption()); };
+
   auto menuUp = [this](int button, POINT pt) { FormMouseUp(button, pt); };
   onMouseUp = menuUp;
   for (ui::Control* c : std::initializer_list<ui::Control*>{LblArea, LblCopyright, Card1, LblSaveTo, Card2,

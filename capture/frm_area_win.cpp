@@ -271,6 +271,10 @@ void TFrmArea::HeaderMouseUp(int button, POINT screen) {
   if (button == 1) PopSize->popup(handle(), screen);
 }
 
+void TFrmArea::keyboardMenu(HWND) {
+  HeaderMouseUp(1, keyboardMenuPoint(PnlHead->handle()));
+}
+
 void TFrmArea::BtnCloseClick() {
   if (host_.chooseFullScreen) host_.chooseFullScreen();
   Close();

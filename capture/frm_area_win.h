@@ -71,6 +71,9 @@ class TFrmArea : public ui::PixelForm {
 
  protected:
   LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  // The menu key or Shift+F10: the size menu, below the header's left edge, as a right click on
+  // the header opens it.
+  void keyboardMenu(HWND target) override;
 
  private:
   void LoadGeometry();

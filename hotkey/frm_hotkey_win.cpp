@@ -54,6 +54,8 @@ TFrmHotKey::TFrmHotKey(ui::Component* owner, std::function<void()> onHotKey)
   ChkHotKey = &GrpConfig->add<ui::ComboBox>("ChkHotKey", DesignRect{12, 44, 180, 22}, keyNames());
   BtnYes = &add<ui::Button>("BtnYes", DesignRect{56, 88, 75, 25}, u"확인");
   BtnNo = &add<ui::Button>("BtnNo", DesignRect{137, 88, 75, 25}, u"취소");
+  // No label stands before the key picker for the system to name it after.
+  ChkHotKey->accessibleName = [] { return tr(L"단축키"); };
   BtnYes->onClick = [this] { BtnYesClick(); };
   // Without a key there is nothing to register: OK waits until one is picked.
   ChkHotKey->onChange = [this] { BtnYes->setEnabled(ChkHotKey->itemIndex() >= 0); };

@@ -98,6 +98,14 @@ void TFrmFloating::ImageMouseUp(const ui::MouseEvent& e) {
   Popup->popup(handle(), screen);
 }
 
+void TFrmFloating::keyboardMenu(HWND target) {
+  ui::MouseEvent e;
+  e.button = 1;
+  e.client = keyboardMenuPoint(target);
+  ::ScreenToClient(handle(), &e.client);
+  ImageMouseUp(e);
+}
+
 void TFrmFloating::BtnSaveClick() {
   ui::SaveDialog dialog;
   dialog.defaultExtension = L"png";

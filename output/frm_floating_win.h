@@ -54,6 +54,8 @@ class TFrmFloating : public ui::PixelForm {
 
  protected:
   LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  // The menu key or Shift+F10: the window's menu, as a right click on the picture opens it.
+  void keyboardMenu(HWND target) override;
 
  private:
   void ImagePaint(HDC dc, const RECT& dirty);

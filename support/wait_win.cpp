@@ -26,6 +26,14 @@ VOID CALLBACK run(PTP_CALLBACK_INSTANCE instance, PVOID context) noexcept {
 }
 }  // namespace
 
+namespace {
+void (*messageHandler)(MSG&) = nullptr;
+}  // namespace
+
+void SetWaitMessageHandler(void (*handler)(MSG& msg)) {
+  messageHandler = handler;
+}
+
 void Wait(const std::function<void()>& proc) {
   UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   Task task{&proc, done.get()};
@@ -47,6 +55,10 @@ void Wait(const std::function<void()>& proc) {
         ::WaitForSingleObject(task.done, INFINITE);
         ::PostQuitMessage(static_cast<int>(msg.wParam));
         return;
+      }
+      if (messageHandler) {
+        messageHandler(msg);
+        continue;
       }
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);

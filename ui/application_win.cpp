@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "support/handles_win.h"
+#include "support/wait_win.h"
 #include "ui/control_win.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
@@ -32,6 +33,7 @@ void Application::initialize(HINSTANCE instance) {
   hwnd_ = createWindow(WS_EX_TOOLWINDOW, kClassName, title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr);
   queue_.reopen();
   wakeWindow_ = hwnd_;
+  SetWaitMessageHandler([](MSG& msg) { Application::instance().handleMessage(msg); });
   // Work posted before the window existed runs now.
   if (queue_.size() > 0) ::PostMessageW(hwnd_, kRunQueuedWork, 0, 0);
 }
@@ -54,27 +56,42 @@ void Application::restore() {
   if (hwnd_ && ::IsIconic(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
 }
 
-void Application::processMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    if (preTranslate(msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
 int Application::run() {
   MSG msg;
-  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (preTranslate(msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) handleMessage(msg);
   return static_cast<int>(msg.wParam);
+}
+
+void Application::handleMessage(MSG& msg) {
+  if (preTranslate(msg)) return;
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+    HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+    if (root && Form::fromHandle(root)) {
+      if (menuKey(msg)) return;
+      // A window that wants a key for itself says so through WM_GETDLGCODE, and the dialog
+      // manager then hands it over.
+      if (::IsDialogMessageW(root, &msg)) return;
+    }
+  }
+  ::TranslateMessage(&msg);
+  ::DispatchMessageW(&msg);
+}
+
+bool Application::menuKey(const MSG& msg) {
+  // The menu key, or Shift+F10 (without Alt or Ctrl): the context menu of the window with the
+  // focus. The menu key opens it at its release, as the system does, so that no key message of it
+  // is left to reach a window (and make a second menu) once the menu is up; Shift+F10 at its press,
+  // while Shift is known to be held. Both messages of each key are taken.
+  const bool apps = msg.wParam == VK_APPS && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP);
+  const bool shiftF10 = msg.wParam == VK_F10 &&
+                        (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) &&
+                        (::GetKeyState(VK_SHIFT) & 0x8000) && !(::GetKeyState(VK_CONTROL) & 0x8000) &&
+                        !(msg.lParam & (1 << 29));
+  if (!apps && !shiftF10) return false;
+  const bool open =
+      apps ? msg.message == WM_KEYUP : msg.message == WM_SYSKEYDOWN && !(msg.lParam & (1 << 30));
+  if (open) ::SendMessageW(msg.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(-1, -1));
+  return true;
 }
 
 int Application::addPreTranslate(PreTranslate hook) {

@@ -41,10 +41,13 @@ class Application {
 
   void minimize();
   void restore();
-  // Dispatches every pending message of this thread.
-  void processMessages();
   // Runs the message loop until the main form is destroyed.
   int run();
+  // One message taken from the queue, as every message loop of the program treats it: the hooks
+  // first, then the keyboard's navigation in the form the message belongs to (Tab and Shift+Tab,
+  // the arrow keys in a group, Enter for the default button, Escape for the cancel button, Alt and
+  // a letter), then translation and dispatch. Modeless forms get the same keys as modal ones.
+  void handleMessage(MSG& msg);
   void terminate();
 
   // Runs `work` on the user-interface thread, from the application window's messages, after all
@@ -78,6 +81,8 @@ class Application {
   Application() = default;
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   void wake() noexcept;
+  // The keys that open a context menu, turned into the menu of the focused window; true: taken.
+  bool menuKey(const MSG& msg);
   void runQueuedWork() noexcept;
   void destroyDoomed() noexcept;
 

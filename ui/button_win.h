@@ -7,6 +7,7 @@ namespace quorvel::ui {
 
 class Button : public Control {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
   Button(Component* owner, std::string name, DesignRect rect, std::u16string caption);
   ComponentKind kind() const override { return ComponentKind::Button; }
   bool onCommand(WORD code) override;

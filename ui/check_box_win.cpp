@@ -27,6 +27,12 @@ void CheckBox::setChecked(bool checked) {
   if (hwnd_) ::SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+std::optional<AccessibleFacts> CheckBox::accessibleFacts() const {
+  auto facts = Control::accessibleFacts();
+  if (facts && checked()) facts->state = STATE_SYSTEM_CHECKED;
+  return facts;
+}
+
 bool CheckBox::onCommand(WORD code) {
   if (code != BN_CLICKED) return false;
   checked_ = checked();

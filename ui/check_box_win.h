@@ -9,6 +9,8 @@ class CheckBox : public Control {
  public:
   CheckBox(Component* owner, std::string name, DesignRect rect, std::u16string caption);
   bool checked() const;
+  long accessibleRole() const override { return ROLE_SYSTEM_CHECKBUTTON; }
+  std::optional<AccessibleFacts> accessibleFacts() const override;
   void setChecked(bool checked);
   bool onCommand(WORD code) override;
   HBRUSH onCtlColor(HDC dc) override;

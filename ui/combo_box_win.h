@@ -10,6 +10,7 @@ namespace quorvel::ui {
 // A drop-down list drawn by its owner, with a fixed item height.
 class ComboBox : public Control {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_COMBOBOX; }
   ComboBox(Component* owner, std::string name, DesignRect rect, std::vector<std::u16string> items,
            bool visible = true);
   ComponentKind kind() const override { return ComponentKind::ComboBox; }

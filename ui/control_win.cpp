@@ -74,7 +74,16 @@ bool Control::enabled() const {
   return hwnd_ && ::IsWindowEnabled(hwnd_);
 }
 void Control::setEnabled(bool e) {
-  if (hwnd_) ::EnableWindow(hwnd_, e);
+  if (!hwnd_) return;
+  // A control disabled while it has the focus takes the focus with it (no window has it then, and
+  // the keyboard reaches nothing); enabled again while none took it meanwhile, it gets it back.
+  if (!e && ::GetFocus() == hwnd_) refocus_ = true;
+  ::EnableWindow(hwnd_, e);
+  if (e && refocus_) {
+    refocus_ = false;
+    HWND focus = ::GetFocus();
+    if (!focus || focus == ::GetAncestor(hwnd_, GA_ROOT)) ::SetFocus(hwnd_);
+  }
 }
 void Control::setCaption(const std::u16string& text) {
   Component::setCaption(text);
@@ -84,6 +93,15 @@ void Control::setDesignWidth(int designPixels) {
   designWidth_ = designPixels;
   // The whole layout of the control, so that a drop-down keeps the height of its list.
   if (hwnd_) layout();
+}
+
+std::optional<AccessibleFacts> Control::accessibleFacts() const {
+  const long role = accessibleRole();
+  if (!accessibleName && !role) return std::nullopt;
+  AccessibleFacts facts;
+  if (accessibleName) facts.name = accessibleName();
+  facts.role = role;
+  return facts;
 }
 
 int Control::scaledWidth() const {
@@ -143,6 +161,15 @@ bool Control::reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 LRESULT CALLBACK Control::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                        DWORD_PTR ref) noexcept {
   auto* self = reinterpret_cast<Control*>(ref);
+  if (msg == WM_GETOBJECT) {
+    LRESULT answer = 0;
+    guarded(hwnd, [&] {
+      if (self->accessibleFacts())
+        answer = answerGetObject(hwnd, wp, lp, self->lifetime(),
+                                 [self] { return self->accessibleFacts().value_or(AccessibleFacts{}); });
+    });
+    if (answer) return answer;
+  }
   if (msg != WM_NCDESTROY) {
     LRESULT result = 0;
     bool handled = false;

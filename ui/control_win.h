@@ -1,10 +1,14 @@
 #pragma once
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/handles_win.h"
+#include "ui/accessible_win.h"
 #include "ui/component.h"
 
 namespace quorvel::ui {
@@ -54,6 +58,16 @@ class Control : public Component {
     return false;
   }
 
+  // What a screen reader is told of the control beyond its window class's own answers (a painted
+  // control's name and role, a link's role); nothing: the system's answers alone.
+  virtual std::optional<AccessibleFacts> accessibleFacts() const;
+  // The control's name for a screen reader where no label beside it or text of its own names it
+  // (translated by whoever sets it); null: the system's name.
+  std::function<std::wstring()> accessibleName;
+  // The role of what the control is (ROLE_SYSTEM_...), told by the control itself: not every
+  // system's standard objects tell it from the window class. 0: none of its own.
+  virtual long accessibleRole() const { return 0; }
+
   // Mouse button released over the control: (button, screen point). Null: the parent gets it.
   std::function<void(int button, POINT screen)> onMouseUp;
   // Mouse button pressed on the control: (button, screen point). Set: the control itself does
@@ -73,6 +87,7 @@ class Control : public Component {
   DesignRect rect_;
   HWND hwnd_ = nullptr;
   int designWidth_ = -1;  // set by code; -1: the layout's
+  bool refocus_ = false;  // disabled while it had the focus
 };
 
 }  // namespace quorvel::ui

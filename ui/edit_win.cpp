@@ -1,5 +1,7 @@
 #include "ui/edit_win.h"
 
+#include <commctrl.h>
+
 #include "ui/form_win.h"
 #include "support/wide_strings_win.h"
 
@@ -35,7 +37,14 @@ bool Edit::focused() const {
   return hwnd_ && ::GetFocus() == hwnd_;
 }
 
-bool Edit::filterMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+bool Edit::filterMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (msg == WM_GETDLGCODE && onKeyDown) {
+    // Enter reaches a field that acts on it (the address field) instead of the form's buttons.
+    result = ::DefSubclassProc(hwnd_, msg, wp, lp);
+    const auto* key = reinterpret_cast<const MSG*>(lp);
+    if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) result |= DLGC_WANTMESSAGE;
+    return true;
+  }
   if (msg == WM_KEYDOWN && onKeyDown && onKeyDown(static_cast<UINT>(wp))) {
     consumedChar_ = ::MapVirtualKeyW(static_cast<UINT>(wp), MAPVK_VK_TO_CHAR);
     result = 0;

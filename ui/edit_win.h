@@ -9,6 +9,7 @@ namespace quorvel::ui {
 // A one-line text box.
 class Edit : public Control {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_TEXT; }
   Edit(Component* owner, std::string name, DesignRect rect, std::u16string text);
   ComponentKind kind() const override { return ComponentKind::Other; }
 

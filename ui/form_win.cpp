@@ -15,6 +15,20 @@
 namespace quorvel::ui {
 
 namespace {
+constexpr wchar_t kFormProp[] = L"QuorvelForm";
+
+// The first control that the Tab key stops at, in the order the system walks the children
+// (containers marked as control parents are entered), or null.
+HWND firstTabStop(HWND parent) {
+  for (HWND h = ::GetWindow(parent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h) || !::IsWindowEnabled(h)) continue;
+    if (::GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP) return h;
+    if (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+      if (HWND inner = firstTabStop(h)) return inner;
+  }
+  return nullptr;
+}
+
 void layoutTree(Component& c) {
   for (const auto& child : c.components())
     if (auto* control = dynamic_cast<Control*>(child.get())) control->layout();
@@ -27,8 +41,13 @@ Form::Form(Component* owner, std::string name, FormStyle style)
 Form::~Form() {
   if (hwnd_ && ::IsWindow(hwnd_)) {
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    ::RemovePropW(hwnd_, kFormProp);
     ::DestroyWindow(hwnd_);
   }
+}
+
+Form* Form::fromHandle(HWND hwnd) {
+  return hwnd ? static_cast<Form*>(::GetPropW(hwnd, kFormProp)) : nullptr;
 }
 
 int Form::scale(int n) const {
@@ -48,6 +67,8 @@ void Form::createHandle(HWND owner) {
   font_ = makeFont();
   sizeToClient();
   layoutControls();
+  // Focus rectangles and access keys hidden until the keyboard is used, as the system's dialogs do.
+  ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
 }
 
 void Form::sizeToClient() {
@@ -108,11 +129,7 @@ void Form::showModal() {
       if (r == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (Application::instance().preTranslate(msg)) continue;
-    if (!hwnd_ || !::IsDialogMessageW(hwnd_, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    Application::instance().handleMessage(msg);
   }
   if (disabled && ::IsWindow(mainHwnd)) ::EnableWindow(mainHwnd, TRUE);
   modal_ = false;
@@ -149,6 +166,27 @@ void Form::buttonFocus(Button* button, bool gained) {
   mark(button, gained);
 }
 
+POINT Form::keyboardMenuPoint(HWND target) const {
+  if (target && target != hwnd_ && ::IsChild(hwnd_, target)) {
+    RECT r;
+    ::GetWindowRect(target, &r);
+    return POINT{r.left, r.bottom};
+  }
+  POINT origin{0, 0};
+  ::ClientToScreen(hwnd_, &origin);
+  return origin;
+}
+
+void Form::keyboardMenu(HWND target) {
+  const POINT at = keyboardMenuPoint(target);
+  for (Control* c = Control::fromHandle(target); c; c = dynamic_cast<Control*>(c->owner()))
+    if (c->onMouseUp) {
+      c->onMouseUp(1, at);
+      return;
+    }
+  if (onMouseUp) onMouseUp(1, at);
+}
+
 void Form::setCaption(const std::u16string& text) {
   Component::setCaption(text);
   if (hwnd_) ::SetWindowTextW(hwnd_, toWide(text).c_str());
@@ -168,7 +206,10 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // panel, say).
       if (lp == 0 && HIWORD(wp) == 0 && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
         Button* b = LOWORD(wp) == IDOK ? defaultButton_ : cancelButton_;
-        if (b && b->enabled()) b->click();
+        if (b && b->enabled())
+          b->click();
+        else if (LOWORD(wp) == IDCANCEL && !cancelButton_ && (style_.exStyle & WS_EX_DLGMODALFRAME))
+          close();  // a dialog without a cancel button closes on Escape, as from its close box
         return 0;
       }
       break;
@@ -184,6 +225,38 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_HELP:
       return TRUE;  // no help system
+    case WM_ACTIVATE:
+      if (!focusesControls()) break;
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(hwnd_, focus)) lastFocus_ = focus;
+        break;
+      }
+      if (!(lastFocus_ && ::IsWindow(lastFocus_) && ::IsChild(hwnd_, lastFocus_) &&
+            ::IsWindowVisible(lastFocus_) && ::IsWindowEnabled(lastFocus_))) {
+        // The first time: the default button where the form has one (Enter then answers as
+        // it would without a focused control), else the first stop of the Tab key.
+        HWND def = defaultButton_ ? defaultButton_->handle() : nullptr;
+        lastFocus_ = def && ::IsWindowVisible(def) && ::IsWindowEnabled(def) ? def : firstTabStop(hwnd_);
+      }
+      if (lastFocus_) {
+        ::SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
+    case WM_CONTEXTMENU:
+      // From the keyboard (no point): the menu of the control with the focus. A right click has
+      // opened its menu at its release already.
+      if (GET_X_LPARAM(lp) == -1 && GET_Y_LPARAM(lp) == -1) {
+        // The control it came from: the one with the focus where the message passed up through
+        // its parents (some systems name each parent on the way, not the control).
+        HWND target = reinterpret_cast<HWND>(wp);
+        HWND focus = ::GetFocus();
+        if (focus && target && (focus == target || ::IsChild(target, focus))) target = focus;
+        keyboardMenu(target);
+        return 0;
+      }
+      break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
       if (onMouseUp) {
@@ -220,11 +293,13 @@ LRESULT CALLBACK Form::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexce
     auto* self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->hwnd_ = hwnd;
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    ::SetPropW(hwnd, kFormProp, self);
   }
   auto* self = reinterpret_cast<Form*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    ::RemovePropW(hwnd, kFormProp);
     self->hwnd_ = nullptr;
     return ::DefWindowProcW(hwnd, msg, wp, lp);
   }

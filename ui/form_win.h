@@ -34,6 +34,8 @@ class Form : public Component {
 
   ComponentKind kind() const override { return ComponentKind::Form; }
   HWND handle() const { return hwnd_; }
+  // The form of a top-level window of this program, or null for any other window.
+  static Form* fromHandle(HWND hwnd);
   int dpi() const { return dpi_; }
   int scale(int n) const;
   HFONT font() const { return font_.get(); }
@@ -71,6 +73,17 @@ class Form : public Component {
   // True: the window is destroyed. False: it stays.
   virtual bool onCloseQuery() { return true; }
   virtual void onDestroy() {}
+  // Whether activating the form gives the keyboard focus back to the control that last had it
+  // (the first stop of the Tab key the first time), as a dialog box does. A window that takes the
+  // keys itself (drawn over the screen) keeps the focus on itself.
+  virtual bool focusesControls() const { return true; }
+  // The menu key or Shift+F10 with the focus on `target` (a control of the form, or the form):
+  // what a right click there does, at the control. The control's own right-click handler, else
+  // that of the panel it lies on, else the form's.
+  virtual void keyboardMenu(HWND target);
+  // The point where a menu opened from the keyboard for `target` appears: below the control's
+  // left edge, or the form's client origin.
+  POINT keyboardMenuPoint(HWND target) const;
   // Places the window for a new dpi; `suggested` is the system's rectangle. The form takes it and
   // sizes its client area to the design; a form placed in physical pixels keeps its bounds.
   virtual void placeForDpi(const RECT& suggested);
@@ -89,6 +102,7 @@ class Form : public Component {
   UniqueBrush brush_;
   Button* defaultButton_ = nullptr;
   Button* cancelButton_ = nullptr;
+  HWND lastFocus_ = nullptr;  // the control that had the focus when the form was last deactivated
 };
 
 }  // namespace quorvel::ui

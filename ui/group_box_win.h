@@ -7,6 +7,7 @@ namespace quorvel::ui {
 // objects) with the system's group frame drawn inside it.
 class GroupBox : public Panel {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_GROUPING; }
   GroupBox(Component* owner, std::string name, DesignRect rect, std::u16string caption);
   void setCaption(const std::u16string& text) override;
   void layout() override;

@@ -1,5 +1,7 @@
 #include "ui/label_win.h"
 
+#include <commctrl.h>
+
 #include <utility>
 
 #include "ui/form_win.h"
@@ -20,7 +22,8 @@ Label::Label(Component* owner, std::string name, DesignRect rect, std::u16string
 void Label::create() {
   // Owner-drawn: the static keeps the text, the font and the clicks; the drawing is ours.
   DWORD style = WS_VISIBLE | SS_OWNERDRAW;
-  if (clickable_) style |= SS_NOTIFY;
+  // A clickable label is a stop of the Tab key, as a link is.
+  if (clickable_) style |= SS_NOTIFY | WS_TABSTOP;
   // A label without a size of its own grows with its text, as design labels do.
   if (rect_.w == 0) rect_.w = 120;
   if (rect_.h == 0) rect_.h = 15;
@@ -84,6 +87,43 @@ HCURSOR Label::cursor() const {
   return clickable_ ? ::LoadCursorW(nullptr, IDC_HAND) : nullptr;
 }
 
+std::optional<AccessibleFacts> Label::accessibleFacts() const {
+  auto facts = Control::accessibleFacts();
+  if (facts && clickable_) {
+    if (facts->name.empty()) facts->name = toWide(caption_);
+    facts->doDefaultAction = onClick;
+  }
+  return facts;
+}
+
+bool Label::filterMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  if (!clickable_) return false;
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      // Enter and Space belong to the link that has the focus, not to the form's buttons.
+      result = ::DefSubclassProc(hwnd_, msg, wp, lp);
+      const auto* key = reinterpret_cast<const MSG*>(lp);
+      if (key && key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_SPACE))
+        result |= DLGC_WANTMESSAGE;
+      return true;
+    }
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN || wp == VK_SPACE) {
+        if (onClick) onClick();
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      repaint();
+      return false;
+    default:
+      return false;
+  }
+}
+
 bool Label::onCommand(WORD code) {
   if (code == STN_CLICKED && onClick) {
     onClick();
@@ -120,6 +160,9 @@ bool Label::onDrawItem(DRAWITEMSTRUCT& dis) {
   const std::wstring text = toWide(caption_);
   ::DrawTextW(mem.get(), text.c_str(), static_cast<int>(text.size()), &area,
               DT_NOPREFIX | DT_WORDBREAK | (align_ == Align::Center ? DT_CENTER : DT_LEFT));
+  // The focus of a link, where the keyboard brought it (the system hides it after mouse use).
+  if (clickable_ && ::GetFocus() == hwnd_ && !(::SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
+    ::DrawFocusRect(mem.get(), &area);
   ::BitBlt(dis.hDC, r.left, r.top, w, h, mem.get(), 0, 0, SRCCOPY);
   return true;
 }

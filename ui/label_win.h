@@ -16,6 +16,10 @@ class Label : public Control {
   bool onCommand(WORD code) override;
   bool onDrawItem(DRAWITEMSTRUCT& dis) override;
   HCURSOR cursor() const override;
+  // A clickable label reads as a link and is pressed from the keyboard like a button.
+  std::optional<AccessibleFacts> accessibleFacts() const override;
+  long accessibleRole() const override { return clickable_ ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT; }
+  bool filterMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   // An unchanged text is not drawn again.
   void setCaption(const std::u16string& text) override;
 

@@ -15,8 +15,8 @@ ListBox::ListBox(Component* owner, std::string name, DesignRect rect, int itemHe
       fontHeight_(fontHeight) {}
 
 void ListBox::create() {
-  createWindow(L"LISTBOX", WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
-                               LBS_NOTIFY | LBS_NOINTEGRALHEIGHT);
+  createWindow(L"LISTBOX", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_OWNERDRAWFIXED |
+                               LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT);
   for (const auto& item : items_)
     ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(toWide(item).c_str()));
 }

@@ -10,6 +10,7 @@ namespace quorvel::ui {
 // A list drawn by its owner, with a fixed item height.
 class ListBox : public Control {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_LIST; }
   ListBox(Component* owner, std::string name, DesignRect rect, int itemHeight, std::wstring fontFace = L"",
           int fontHeight = -12);
   ComponentKind kind() const override { return ComponentKind::ListBox; }

@@ -1,6 +1,7 @@
 #include "ui/notify_icon_win.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <utility>
 
@@ -59,6 +60,16 @@ bool NotifyIcon::notify(DWORD message) {
   return ::Shell_NotifyIconW(message, &nid);
 }
 
+void NotifyIcon::add() {
+  notify(NIM_ADD);
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = sizeof(nid);
+  nid.hWnd = hwnd_;
+  nid.uID = 1;
+  nid.uVersion = NOTIFYICON_VERSION_4;
+  version4_ = ::Shell_NotifyIconW(NIM_SETVERSION, &nid);
+}
+
 void NotifyIcon::setHint(const std::wstring& hint) {
   hint_ = hint;
   if (visible_) notify(NIM_MODIFY);
@@ -67,7 +78,27 @@ void NotifyIcon::setHint(const std::wstring& hint) {
 void NotifyIcon::setVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  notify(visible ? NIM_ADD : NIM_DELETE);
+  if (visible)
+    add();
+  else
+    notify(NIM_DELETE);
+}
+
+void NotifyIcon::notified(WPARAM wp, LPARAM lp) {
+  // The current protocol: the event in the low word of lParam, the point (in screen pixels) in
+  // wParam; a left click comes as NIN_SELECT, Enter or Space as NIN_KEYSELECT, a right click and
+  // the menu key as WM_CONTEXTMENU. The old one: the mouse message itself in lParam.
+  const UINT event = version4_ ? LOWORD(lp) : static_cast<UINT>(lp);
+  POINT at;
+  if (version4_)
+    at = POINT{GET_X_LPARAM(wp), GET_Y_LPARAM(wp)};
+  else
+    ::GetCursorPos(&at);
+  const bool select = version4_ ? (event == NIN_SELECT || event == NIN_KEYSELECT) : event == WM_LBUTTONUP;
+  const bool context =
+      version4_ ? event == WM_CONTEXTMENU : (event == WM_RBUTTONUP || event == WM_CONTEXTMENU);
+  if (select && onClick) onClick();
+  if (context && menu) menu->popup(hwnd_, at);
 }
 
 LRESULT CALLBACK NotifyIcon::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
@@ -77,7 +108,8 @@ LRESULT CALLBACK NotifyIcon::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 LRESULT NotifyIcon::handleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* self = reinterpret_cast<NotifyIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && msg == self->taskbarCreated_ && self->taskbarCreated_) {
-    if (self->visible_) self->notify(NIM_ADD);
+    // A new taskbar knows nothing of the icon or of the protocol it asked for.
+    if (self->visible_) self->add();
     return 0;
   }
   if (self && msg == WM_DPICHANGED) {
@@ -86,21 +118,7 @@ LRESULT NotifyIcon::handleMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (self && msg == WM_DISPLAYCHANGE) self->loadIcon(static_cast<int>(::GetDpiForWindow(hwnd)));
   if (self && msg == kCallbackMessage) {
-    switch (LOWORD(lp)) {
-      case WM_LBUTTONUP:
-        if (self->onClick) self->onClick();
-        break;
-      case WM_RBUTTONUP:
-      case WM_CONTEXTMENU:
-        if (self->menu) {
-          POINT pt;
-          ::GetCursorPos(&pt);
-          self->menu->popup(hwnd, pt);
-        }
-        break;
-      default:
-        break;
-    }
+    self->notified(wp, lp);
     return 0;
   }
   return ::DefWindowProcW(hwnd, msg, wp, lp);

@@ -29,12 +29,17 @@ class NotifyIcon : public Component {
   int dpi() const { return dpi_; }
 
   PopupMenu* menu = nullptr;
+  // A left click, or Enter or Space on the icon.
   std::function<void()> onClick;
 
  private:
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   static LRESULT handleMessage(HWND, UINT, WPARAM, LPARAM);
   bool notify(DWORD message);
+  // Adds the icon and asks for the current protocol, in which the keyboard reaches it.
+  void add();
+  // A notification from the shell: the event and the point it names, in either protocol.
+  void notified(WPARAM wp, LPARAM lp);
   void loadIcon(int dpi);
 
   HWND hwnd_ = nullptr;
@@ -44,6 +49,8 @@ class NotifyIcon : public Component {
   UniqueIcon icon_;
   std::wstring hint_;
   bool visible_ = false;
+  // The shell took NOTIFYICON_VERSION_4: the event is in the low word, the point in wParam.
+  bool version4_ = false;
   UINT taskbarCreated_ = 0;
 };
 

@@ -70,6 +70,7 @@ class PixelForm : public Form {
  protected:
   LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   bool onCloseQuery() override { return !onClosing || onClosing(); }
+  bool focusesControls() const override { return false; }
   void onDestroy() override {
     if (onDestroyed) onDestroyed();
   }

@@ -11,6 +11,8 @@ class Shape : public Control {
         COLORREF pen = RGB(0, 0, 0));
   void setFill(COLORREF fill);
   COLORREF fill() const { return fill_; }
+  // A shape that stands for something (the colour swatch) is a picture with the name it is given.
+  long accessibleRole() const override { return accessibleName ? ROLE_SYSTEM_GRAPHIC : 0; }
 
  protected:
   void create() override;

@@ -11,6 +11,7 @@ namespace quorvel::ui {
 // separate one for the disabled state. It takes no focus.
 class SpeedButton : public Control {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
   // Draws a glyph into `glyph` (a square of the button's glyph size, centred on the button).
   using DrawGlyph = std::function<void(HDC dc, const RECT& glyph, bool enabled)>;
   SpeedButton(Component* owner, std::string name, DesignRect rect, int glyphSize, DrawGlyph draw);

@@ -10,6 +10,7 @@ namespace quorvel::ui {
 // number in the text as it stands, or the minimum when the text is not a number.
 class SpinEdit : public Control {
  public:
+  long accessibleRole() const override { return ROLE_SYSTEM_TEXT; }
   SpinEdit(Component* owner, std::string name, DesignRect rect, int minValue, int maxValue, int value);
   ~SpinEdit() override;
 

@@ -147,6 +147,12 @@ TEST(TranslationFile, HoldsTheDesignedKeysAndEnglishTexts) {
       {"표시하기", "Mark up"},
       {"전달", "Deliver"},
       {"표시한 내용을 버리고 닫을까요?", "Discard the marks and close?"},
+      {"JPG 품질", "JPG quality"},
+      {"WebP 품질", "WebP quality"},
+      {"인식 언어", "Recognition language"},
+      {"추출한 색상", "Picked colours"},
+      {"현재 색상", "Colour under the pointer"},
+      {"단축키", "Hotkey"},
   };
   const auto blocks = tableBlocks(shippedTable());
   ASSERT_EQ(blocks.size(), std::size(expected));
@@ -207,7 +213,7 @@ TEST(TranslationFormat, ReportsEachKindOfDamage) {
        replaced("ko=캡쳐영역\r\nen=Capture\r\nja=キャプチャー\r\nru=Захватить\r\nzh=捕获\r\nit="
                 "Acquisire\r\nfr=Capture\r\n\r\n",
                 ""),
-       "70 blocks, expected 71"},
+       "76 blocks, expected 77"},
       {"'=' in a text", replaced("fr=Capture\r\n", "fr=Capture=1\r\n"), "'=' inside the text"},
       {"empty text", replaced("fr=Capture\r\n", "fr=\r\n"), "empty text"},
       {"no '='", replaced("fr=Capture\r\n", "fr Capture\r\n"), "no '='"},

@@ -2,6 +2,8 @@
 // resizing it with the mouse and the keys, its menu, and the size dialog.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <chrono>
 #include <functional>
 #include <set>
@@ -492,12 +494,6 @@ class SizeDialog : public AreaFrame {
     }
     return dialog;
   }
-  // The window with the focus on the thread of `h`.
-  static HWND focusOf(HWND h) {
-    auto info = quorvel::sizedStruct<GUITHREADINFO>();
-    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(h, nullptr), &info)) return nullptr;
-    return info.hwndFocus;
-  }
   static void clickOn(HWND h) {
     const RECT r = windowRect(h);
     mouseMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -552,6 +548,40 @@ TEST_F(SizeDialog, ApplyingPresetTwoResizesTheInteriorAndStoresAllThreePresets) 
   ASSERT_TRUE(frameAt(frame, 200, 150, 300, 200));
   ASSERT_TRUE(chooseFromBottom(q, frame, 4));  // 640x480, renamed 800x600
   EXPECT_TRUE(frameAt(frame, 200, 150, 800, 600));
+}
+
+// From the keyboard alone: the modeless dialog opens on its first field; Tab visits each group's
+// width, height and button in reading order and comes round, Shift+Tab goes back; Escape closes it.
+TEST_F(SizeDialog, TabWalksEveryFieldAndButtonInReadingOrderAndEscapeCloses) {
+  Quorvel q;
+  HWND frame = shownFrame(q);
+  ASSERT_NE(frame, nullptr);
+  HWND dialog = openDialog(q, frame);
+  ASSERT_NE(dialog, nullptr);
+  const auto edits = childrenOfClass(dialog, L"Edit");
+  std::vector<HWND> applies;
+  for (HWND b : childrenOfClass(dialog, L"Button"))
+    if (windowText(b) == L"적용") applies.push_back(b);
+  ASSERT_EQ(edits.size(), 8u);
+  ASSERT_EQ(applies.size(), 4u);
+  std::vector<HWND> stops;
+  for (std::size_t g = 0; g < 4; ++g) stops.insert(stops.end(), {edits[2 * g], edits[2 * g + 1], applies[g]});
+  ASSERT_TRUE(bringToForeground(dialog));
+  EXPECT_TRUE(waitFor([&] { return focusOf(dialog) == edits[0]; })) << describeWindow(focusOf(dialog));
+  const HWND start = focusOf(dialog);
+  const auto forward = tabWalk(dialog, 12);
+  EXPECT_TRUE(goesRound(stops, start, forward, false)) << "Tab visited " << describeWindows(forward);
+  const auto backward = tabWalk(dialog, 12, /*backwards=*/true);
+  EXPECT_TRUE(goesRound(stops, start, backward, true)) << "Shift+Tab visited " << describeWindows(backward);
+  for (HWND h : stops) {
+    const AccessibleInfo info = accessibleInfo(h);
+    EXPECT_FALSE(info.name.empty()) << describeWindow(h);
+    EXPECT_EQ(info.role,
+              _wcsicmp(classNameOf(h).c_str(), L"Edit") == 0 ? ROLE_SYSTEM_TEXT : ROLE_SYSTEM_PUSHBUTTON)
+        << describeWindow(h);
+  }
+  pressKey(VK_ESCAPE);
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); })) << "Escape closes the dialog";
 }
 
 TEST_F(SizeDialog, TypedSizesAreClampedWhenTheFieldLosesTheFocusAndLettersReadAs64) {

@@ -5,6 +5,7 @@
 #include "support/find_handle_win.h"
 #include "support/process_information_win.h"
 
+#include <oleacc.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <wincodec.h>
@@ -109,6 +110,92 @@ void keyEvent(WORD virtualKey, bool down) {
   in.ki.wVk = virtualKey;
   in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   ::SendInput(1, &in, sizeof(INPUT));
+}
+
+void pressWith(WORD modifier, WORD key) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[3].ki.wVk = modifier;
+  in[1].ki.wVk = in[2].ki.wVk = key;
+  in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(4, in, sizeof(INPUT));
+}
+
+HWND focusOf(HWND h) {
+  auto info = quorvel::sizedStruct<GUITHREADINFO>();
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(h, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+bool bringToForeground(HWND h) {
+  ::SetForegroundWindow(h);
+  return waitFor([&] { return ::GetForegroundWindow() == h; });
+}
+
+std::vector<HWND> tabWalk(HWND window, int presses, bool backwards) {
+  std::vector<HWND> visited;
+  HWND before = focusOf(window);
+  for (int i = 0; i < presses; ++i) {
+    if (backwards)
+      pressWith(VK_SHIFT, VK_TAB);
+    else
+      pressKey(VK_TAB);
+    HWND now = before;
+    // A walk over a single stop stays where it is: the deadline tells it apart.
+    waitFor([&] { return (now = focusOf(window)) != before; }, 3s);
+    visited.push_back(now);
+    before = now;
+  }
+  return visited;
+}
+
+bool goesRound(const std::vector<HWND>& stops, HWND start, const std::vector<HWND>& walk, bool backwards) {
+  const auto at = std::find(stops.begin(), stops.end(), start);
+  if (at == stops.end() || walk.size() != stops.size()) return false;
+  const std::size_t n = stops.size();
+  std::size_t i = static_cast<std::size_t>(at - stops.begin());
+  for (HWND h : walk) {
+    i = backwards ? (i + n - 1) % n : (i + 1) % n;
+    if (h != stops[i]) return false;
+  }
+  return true;
+}
+
+std::wstring describeWindow(HWND h) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%p", static_cast<void*>(h));
+  return std::wstring(text) + L" (" + classNameOf(h) + L" \"" + windowText(h) + L"\")";
+}
+
+std::wstring describeWindows(const std::vector<HWND>& windows) {
+  std::wstring all;
+  for (HWND h : windows) all += describeWindow(h) + L" ";
+  return all;
+}
+
+AccessibleInfo accessibleInfo(HWND h) {
+  const quorvel::ComScope com;
+  AccessibleInfo info;
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object))) ||
+      !object)
+    return info;
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  if (SUCCEEDED(object->get_accName(self, &name)) && name) {
+    info.name.assign(name, ::SysStringLen(name));
+    ::SysFreeString(name);
+  }
+  VARIANT role;
+  ::VariantInit(&role);
+  if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) info.role = role.lVal;
+  ::VariantClear(&role);
+  object->Release();
+  return info;
 }
 
 void typeText(const std::wstring& text) {
@@ -478,7 +565,8 @@ bool pickItem(HWND combo, int index) {
 bool chooseFromTrayMenu(DWORD pid, std::initializer_list<int> path) {
   HWND tray = windowOfClass(pid, L"QuorvelNotifyIcon");
   if (!tray) return false;
-  ::PostMessageW(tray, WM_APP + 1, 1, WM_RBUTTONUP);
+  // A right click as the shell reports it in the protocol the icon asks for.
+  ::PostMessageW(tray, WM_APP + 1, MAKEWPARAM(200, 200), MAKELPARAM(WM_CONTEXTMENU, 1));
   if (!waitFor([] {
         HWND m = ::FindWindowW(L"#32768", nullptr);
         return m && ::IsWindowVisible(m);

@@ -163,6 +163,32 @@ void pressPrintScreen();                    // the capture hotkey's default
 void keyEvent(WORD virtualKey, bool down);  // one key, held or let go (Shift, Ctrl, Alt ...)
 void typeText(const std::wstring& text);    // characters, as typed into the focused field
 
+// The window with the keyboard focus on the thread of window `h` (of any process), or null.
+HWND focusOf(HWND h);
+// Makes `h` the foreground window and waits until the system says it is.
+bool bringToForeground(HWND h);
+// Presses Tab (Shift+Tab when `backwards`) `presses` times in the foreground window, each once
+// the focus has settled, and answers where the focus of `window`'s thread was after each press
+// (the same window again where it did not move within the deadline).
+std::vector<HWND> tabWalk(HWND window, int presses, bool backwards = false);
+// Whether `walk` goes round `stops` exactly once from the stop after `start`, in their order (the
+// other way round when `backwards`), ending on `start` again.
+bool goesRound(const std::vector<HWND>& stops, HWND start, const std::vector<HWND>& walk, bool backwards);
+// A window as a failure message shows it: its handle, class and text.
+std::wstring describeWindow(HWND h);
+std::wstring describeWindows(const std::vector<HWND>& windows);
+// A shortcut key: `modifier` (VK_SHIFT, VK_CONTROL, VK_MENU) held while `key` is pressed.
+void pressWith(WORD modifier, WORD key);
+
+// What a screen reader learns of a window through the system's accessibility interface
+// (AccessibleObjectFromWindow, the client object itself): its name and role (ROLE_SYSTEM_...;
+// 0 when none came).
+struct AccessibleInfo {
+  std::wstring name;
+  long role = 0;
+};
+AccessibleInfo accessibleInfo(HWND h);
+
 // A message box shown by process `pid`: its window, its text, and closing it with a button.
 HWND findMessageBox(DWORD pid);
 std::wstring messageBoxText(HWND box);

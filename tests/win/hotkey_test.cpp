@@ -1,6 +1,8 @@
 // The global capture hotkey: registration at start, the dialog's OK and Cancel, the message.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include "harness_win.h"
 
 namespace qvtest {
@@ -175,6 +177,52 @@ TEST_F(HotKey, CaptionOnWhiteEscapeCancelsEnterConfirms) {
   ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); })) << "Enter closes the dialog";
   ASSERT_TRUE(readSetting(L"hotkey", stored));
   EXPECT_EQ(stored, 0x41u + 0x4000u);
+}
+
+// From the keyboard alone: the dialog opens on its default button; Tab visits the three boxes, the
+// key picker and both buttons in reading order and comes round, Shift+Tab goes back, Space ticks
+// the box with the focus; each control tells a screen reader its name and what it is.
+TEST_F(HotKey, TabWalksTheDialogInReadingOrderAndEachControlIsNamed) {
+  Quorvel q;
+  HWND dialog = hotKeyDialog(q.pid());
+  ASSERT_TRUE(dialog);
+  HWND ok = childWithText(dialog, L"확인"), cancel = childWithText(dialog, L"취소");
+  HWND shift = childWithText(dialog, L"Shift"), ctrl = childWithText(dialog, L"Ctrl"),
+       alt = childWithText(dialog, L"Alt");
+  ASSERT_TRUE(ok && cancel && shift && ctrl && alt);
+  HWND combo = ::FindWindowExW(::GetParent(shift), nullptr, L"ComboBox", nullptr);
+  ASSERT_TRUE(combo);
+  ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {3}));
+  ASSERT_TRUE(waitFor([&] { return ::IsWindowVisible(dialog) && ::GetForegroundWindow() == dialog; }));
+  EXPECT_TRUE(waitFor([&] { return focusOf(dialog) == ok; })) << describeWindow(focusOf(dialog));
+
+  const std::vector<HWND> stops = {shift, ctrl, alt, combo, ok, cancel};
+  const HWND start = focusOf(dialog);
+  const auto forward = tabWalk(dialog, 6);
+  EXPECT_TRUE(goesRound(stops, start, forward, false)) << "Tab visited " << describeWindows(forward);
+  const auto backward = tabWalk(dialog, 6, /*backwards=*/true);
+  EXPECT_TRUE(goesRound(stops, start, backward, true)) << "Shift+Tab visited " << describeWindows(backward);
+
+  const struct {
+    HWND control;
+    std::wstring name;
+    long role;
+  } rows[] = {{shift, L"Shift", ROLE_SYSTEM_CHECKBUTTON}, {ctrl, L"Ctrl", ROLE_SYSTEM_CHECKBUTTON},
+              {alt, L"Alt", ROLE_SYSTEM_CHECKBUTTON},     {combo, L"단축키", ROLE_SYSTEM_COMBOBOX},
+              {ok, L"확인", ROLE_SYSTEM_PUSHBUTTON},      {cancel, L"취소", ROLE_SYSTEM_PUSHBUTTON}};
+  for (const auto& r : rows) {
+    const AccessibleInfo info = accessibleInfo(r.control);
+    EXPECT_EQ(info.name, r.name) << describeWindow(r.control);
+    EXPECT_EQ(info.role, r.role) << describeWindow(r.control);
+  }
+
+  // Shift+Tab from OK reaches the picker; once more, Alt; Space ticks it.
+  const auto toAlt = tabWalk(dialog, 2, /*backwards=*/true);
+  ASSERT_EQ(toAlt.back(), alt) << describeWindows(toAlt);
+  pressKey(VK_SPACE);
+  EXPECT_TRUE(waitFor([&] { return ::SendMessageW(alt, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(dialog); })) << "Escape cancels";
 }
 
 TEST_F(HotKey, EveryStartTurnsOffTheSnippingKey) {

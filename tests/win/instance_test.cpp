@@ -1,6 +1,10 @@
 // One instance per user, and how other starts hand their request over to it.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include <string>
 #include <vector>
 
@@ -166,15 +170,42 @@ namespace {
 
 constexpr UINT kTrayCallback = WM_APP + 1;
 
-TEST(Tray, CloseBoxHidesAndTrayClickShows) {
+// The icon speaks the shell's current protocol (the event in lParam's low word, the point in
+// wParam): a click (NIN_SELECT) and Enter or Space on it (NIN_KEYSELECT) show the hidden window,
+// also after the taskbar was made again; a right click or the menu key (WM_CONTEXTMENU) opens the
+// menu at the point the shell gives.
+TEST(Tray, TheIconAnswersTheMouseAndTheKeyboardInTheCurrentProtocol) {
   clearSettings();
   Quorvel q;
-  ::SendMessageW(q.hwnd(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(q.hwnd()); }));
   HWND tray = windowOfClass(q.pid(), L"QuorvelNotifyIcon");
   ASSERT_TRUE(tray);
-  ::SendMessageW(tray, kTrayCallback, 1, WM_LBUTTONUP);
-  EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(q.hwnd()); }));
+  const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+  const struct {
+    const char* name;
+    UINT event;
+    bool taskbarMadeAgain;
+  } rows[] = {{"click", NIN_SELECT, false},
+              {"Enter", NIN_KEYSELECT, false},
+              {"Enter, new taskbar", NIN_KEYSELECT, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.taskbarMadeAgain) ::SendMessageW(tray, taskbarCreated, 0, 0);
+    ::SendMessageW(q.hwnd(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(q.hwnd()); }));
+    ::SendMessageW(tray, kTrayCallback, MAKEWPARAM(300, 300), MAKELPARAM(r.event, 1));
+    EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(q.hwnd()); }));
+  }
+  ::PostMessageW(tray, kTrayCallback, MAKEWPARAM(300, 300), MAKELPARAM(WM_CONTEXTMENU, 1));
+  HWND menu = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (menu = ::FindWindowW(L"#32768", nullptr)) && ::IsWindowVisible(menu); }));
+  RECT r;
+  ::GetWindowRect(menu, &r);
+  EXPECT_TRUE(r.left == 300 && r.top == 300) << "at the shell's point: " << r.left << "," << r.top;
+  ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(waitFor([] {
+    HWND m = ::FindWindowW(L"#32768", nullptr);
+    return !m || !::IsWindowVisible(m);
+  }));
   EXPECT_TRUE(q.process().running());
 }
 

@@ -2,6 +2,8 @@
 // the request, the prompt and its notice, the follow-up, retries and the ways out.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -143,6 +145,33 @@ TEST_F(UpdateCheck, EnterAndEscapeAnswerNoAndTheIconStandsOnWhite) {
     EXPECT_TRUE(q.process().running()) << key << " answers No: the program runs on";
     EXPECT_EQ(opener.opened(), "");
   }
+}
+
+// From the keyboard: the prompt opens on its default answer (No); Tab goes between the answers and
+// comes round; each tells a screen reader its name and that it is a button.
+TEST_F(UpdateCheck, TabGoesBetweenTheAnswersWhichAreNamedForScreenReaders) {
+  HttpServer server(200, "{\"update\":\"http:\\/\\/127.0.0.1\\/Setup.exe\"}");
+  useServer(server);
+  Quorvel q;
+  const HWND prompt = waitForPrompt(q.pid());
+  ASSERT_TRUE(prompt);
+  const HWND no = childWithText(prompt, L"No"), yes = childWithText(prompt, L"Yes");
+  ASSERT_TRUE(no && yes);
+  ASSERT_TRUE(waitFor([&] { return ::GetForegroundWindow() == prompt; }));
+  EXPECT_TRUE(waitFor([&] { return focusOf(prompt) == no; })) << describeWindow(focusOf(prompt));
+  const std::vector<HWND> stops = {yes, no};
+  const auto forward = tabWalk(prompt, 2);
+  EXPECT_TRUE(goesRound(stops, no, forward, false)) << "Tab visited " << describeWindows(forward);
+  const auto backward = tabWalk(prompt, 2, /*backwards=*/true);
+  EXPECT_TRUE(goesRound(stops, no, backward, true)) << "Shift+Tab visited " << describeWindows(backward);
+  for (HWND h : stops) {
+    const AccessibleInfo info = accessibleInfo(h);
+    EXPECT_EQ(info.name, windowText(h));
+    EXPECT_EQ(info.role, ROLE_SYSTEM_PUSHBUTTON);
+  }
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitFor([&] { return !::IsWindowVisible(prompt) || !::IsWindow(prompt); }));
+  EXPECT_TRUE(q.process().running()) << "Escape answers No";
 }
 
 TEST_F(UpdateCheck, AHoldNoticeTickedSendsTheFollowUpWhateverTheAnswer) {

@@ -2,7 +2,8 @@
 // the colour list's menu, the area frame's title and the message that this Windows cannot
 // recognise text. A menu's texts are not readable from another process under Wine, so a menu is
 // compared, pixel for pixel, with a menu this test shows itself with the expected texts at the
-// same place.
+// same place (and the one with the other language's texts is shown last there, so that a screen
+// not yet repainted cannot pass for the expected menu).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,28 +32,18 @@ HWND openMenuOf(DWORD pid) {
   return visibleWindowOfClass(pid, L"#32768");
 }
 
-// The open menu of `pid` as the screen shows it, once it has stopped changing; its place in
-// `where`. Empty when no menu came.
-Image menuPixels(DWORD pid, RECT& where) {
-  Image last;
-  HWND menu = nullptr;
-  if (!waitFor([&] { return (menu = openMenuOf(pid)) != nullptr; })) return {};
-  const bool settled = waitFor([&] {
-    ::GetWindowRect(menu, &where);
-    Image now = grabScreen(where);
-    const bool same =
-        now.width > 0 && now.width == last.width && now.height == last.height && now.bgra == last.bgra;
-    last = std::move(now);
-    return same;
-  });
-  return settled ? last : Image{};
-}
-
 bool samePixels(const Image& a, const Image& b) {
   return a.width > 0 && a.width == b.width && a.height == b.height && a.bgra == b.bgra;
 }
 
-// A popup menu of this test program with `items` ("-" a separator), opened at `at` the way the
+// Set when the reference menu's loop has nothing left to do: the menu is shown and painted.
+std::atomic<bool> referenceIdle{false};
+LRESULT CALLBACK referenceOwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ENTERIDLE && wp == MSGF_MENU) referenceIdle = true;
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A popup menu of this test program with `items` ("-" a separator), opened at `at` as the
 // program opens its menus, on a thread of its own; closed with Escape when destroyed.
 class ReferenceMenu {
  public:
@@ -70,7 +61,7 @@ class ReferenceMenu {
 
  private:
   void run(const std::vector<std::wstring>& items, POINT at) {
-    registerWindowClass(L"QvTestMenuOwner", ::DefWindowProcW);
+    registerWindowClass(L"QvTestMenuOwner", referenceOwnerProc);
     HWND owner = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QvTestMenuOwner", L"", WS_POPUP, 0, 0, 1, 1, nullptr,
                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
     HMENU menu = ::CreatePopupMenu();
@@ -83,7 +74,8 @@ class ReferenceMenu {
     }
     ::SetForegroundWindow(owner);
     owner_ = owner;
-    ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, owner, nullptr);
+    // As the program opens its menus, but telling the owner when the menu's loop is idle.
+    ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
     ::DestroyMenu(menu);
     ::DestroyWindow(owner);
     done_ = true;
@@ -93,28 +85,56 @@ class ReferenceMenu {
   std::thread thread_;
 };
 
-// The pixels of this program's own menu of `items` at the top-left corner of `where`.
-Image referencePixels(const std::vector<std::wstring>& items, const RECT& where) {
-  ReferenceMenu menu(items, POINT{where.left, where.top});
-  RECT shown{};
-  Image pixels = menuPixels(::GetCurrentProcessId(), shown);
-  EXPECT_TRUE(shown.left == where.left && shown.top == where.top)
-      << "the reference menu opened where the program's did";
-  return pixels;
+// The screen's pixels of this test program's own menu of `items` opened at `at`, once painted.
+Image referencePixels(const std::vector<std::wstring>& items, POINT at) {
+  referenceIdle = false;
+  ReferenceMenu menu(items, at);
+  HWND shown = nullptr;
+  if (!waitFor(
+          [&] { return referenceIdle.load() && (shown = openMenuOf(::GetCurrentProcessId())) != nullptr; })) {
+    ADD_FAILURE() << "the reference menu did not open";
+    return {};
+  }
+  RECT r{};
+  ::GetWindowRect(shown, &r);
+  EXPECT_TRUE(r.left == at.x && r.top == at.y) << "the reference menu opens at the point asked";
+  return grabScreen(r);
 }
 
-// Closes the open menu of `pid` with Escape, posted to the window that opened it, whose thread
-// runs the menu's loop.
-bool closeMenu(DWORD pid, HWND owner) {
-  ::PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
-  return waitFor([&] { return openMenuOf(pid) == nullptr; });
-}
-
-// Opens `window`'s menu with a right click at (5, 5) of its client area and answers its pixels.
-Image rightClickMenu(DWORD pid, HWND window, RECT& where) {
+// Opens `window`'s menu with a right click at (5, 5) of its client area, waits until the screen
+// shows `expected` there, and closes the menu with Escape posted to `owner`, whose thread runs the
+// menu's loop. False when the menu never showed `expected`.
+bool menuShows(DWORD pid, HWND window, HWND owner, const Image& expected) {
+  POINT at{5, 5};
+  ::ClientToScreen(window, &at);
   ::PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
   ::PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
-  return menuPixels(pid, where);
+  RECT r{};
+  const bool shown = waitFor([&] {
+    HWND menu = openMenuOf(pid);
+    if (!menu) return false;
+    ::GetWindowRect(menu, &r);
+    return r.left == at.x && r.top == at.y && samePixels(grabScreen(r), expected);
+  });
+  if (waitFor([&] { return openMenuOf(pid) != nullptr; })) {
+    ::PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(waitFor([&] { return openMenuOf(pid) == nullptr; })) << "the menu closed";
+  }
+  return shown;
+}
+
+// The menu of `window` in one language, `other` the same menu in another, both as this test
+// shows them where `window`'s menu opens.
+struct ExpectedMenu {
+  Image pixels, other;
+};
+ExpectedMenu expectedMenu(HWND window, const std::vector<std::wstring>& items,
+                          const std::vector<std::wstring>& otherItems) {
+  POINT at{5, 5};
+  ::ClientToScreen(window, &at);
+  ExpectedMenu e{referencePixels(items, at), referencePixels(otherItems, at)};
+  EXPECT_FALSE(samePixels(e.pixels, e.other)) << "the two languages' menus look different";
+  return e;
 }
 
 class InterfaceLanguage : public ::testing::Test {
@@ -150,13 +170,8 @@ TEST_F(InterfaceLanguage, TheColourListsMenuTheAreaFrameAndTheNoOcrMessageAreEng
       if (::IsWindowVisible(h)) list = h;
     return list != nullptr;
   })) << "the colour list shows in the colour picker's mode";
-  RECT where{};
-  const Image shown = rightClickMenu(q.pid(), list, where);
-  ASSERT_GT(shown.width, 0) << "the colour list's menu opened";
-  ASSERT_TRUE(closeMenu(q.pid(), q.hwnd()));
-  EXPECT_TRUE(samePixels(shown, referencePixels(kColorEnglish, where))) << "the menu shows Copy and Delete";
-  EXPECT_FALSE(samePixels(shown, referencePixels(kColorKorean, where)))
-      << "the comparison tells the two apart";
+  const ExpectedMenu menu = expectedMenu(list, kColorEnglish, kColorKorean);
+  EXPECT_TRUE(menuShows(q.pid(), list, q.hwnd(), menu.pixels)) << "the menu shows Copy and Delete";
 }
 
 TEST_F(InterfaceLanguage, TheFloatingWindowsMenuFollowsTheLanguageChosen) {
@@ -168,13 +183,8 @@ TEST_F(InterfaceLanguage, TheFloatingWindowsMenuFollowsTheLanguageChosen) {
   ASSERT_TRUE(
       waitFor([&] { return (floating = visibleWindowOfClass(q.pid(), L"TFrmFloating")) != nullptr; }));
 
-  RECT where{};
-  Image shown = rightClickMenu(q.pid(), floating, where);
-  ASSERT_GT(shown.width, 0) << "the floating window's menu opened";
-  ASSERT_TRUE(closeMenu(q.pid(), floating));
-  EXPECT_TRUE(samePixels(shown, referencePixels(kFloatingEnglish, where))) << "English";
-  EXPECT_FALSE(samePixels(shown, referencePixels(kFloatingKorean, where)))
-      << "the comparison tells the two apart";
+  const ExpectedMenu menu = expectedMenu(floating, kFloatingEnglish, kFloatingKorean);
+  EXPECT_TRUE(menuShows(q.pid(), floating, floating, menu.pixels)) << "English";
 
   // Korean chosen from the tray while the window is pinned: its menu speaks Korean from then on.
   ASSERT_TRUE(chooseFromTrayMenu(q.pid(), {4, 1}));  // Language > 한국어
@@ -182,10 +192,7 @@ TEST_F(InterfaceLanguage, TheFloatingWindowsMenuFollowsTheLanguageChosen) {
     std::wstring language;
     return readSetting(L"language", language) && language == L"ko";
   }));
-  shown = rightClickMenu(q.pid(), floating, where);
-  ASSERT_GT(shown.width, 0) << "the floating window's menu opened again";
-  ASSERT_TRUE(closeMenu(q.pid(), floating));
-  EXPECT_TRUE(samePixels(shown, referencePixels(kFloatingKorean, where))) << "Korean";
+  EXPECT_TRUE(menuShows(q.pid(), floating, floating, menu.other)) << "Korean";
 }
 
 }  // namespace

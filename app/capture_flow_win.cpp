@@ -420,7 +420,7 @@ void TFrmQuorvel::ShowCaptureFailure(const std::string& message) {
   if (FRequest.replyTo)
     Answer(false, utf8ToWide(message));
   else
-    Info(tr(L"캡쳐가 실패하였습니다.") + L"\r\r" + utf8ToWide(message), MB_ICONERROR);
+    Info(tr(L"캡쳐가 실패하였습니다.") + L"\r\r" + tr(utf8ToWide(message)), MB_ICONERROR);
 }
 
 }  // namespace quorvel

@@ -401,7 +401,7 @@ void TFrmQuorvel::ChkSaveToChange() {
     ChkSaveTo->setDesignWidth(145);
     ChkSaveTo->setItemIndex(indexOf(dsPNG));
     ChkOCR_lang->setVisible(false);
-    Info(L"OCR 을 지원하지 않는 윈도우 환경입니다.", MB_ICONINFORMATION);
+    Info(tr(L"OCR 을 지원하지 않는 윈도우 환경입니다."), MB_ICONINFORMATION);
   }
   SaveConfig(settings::saveTo, ChkSaveTo->itemIndex());
 }

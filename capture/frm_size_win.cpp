@@ -44,7 +44,9 @@ TFrmSize::TFrmSize(ui::Component* owner) : ui::Form(owner, "FrmSize", sizeStyle(
   caption_ = u"영역크기 설정";
   // n = 0 is the current size, 1 ... 3 the presets.
   for (int n = 0; n < 4; ++n) {
-    const std::u16string title = n == 0 ? u"현재크기" : u"사용자 정의 #" + std::u16string(1, u'0' + n);
+    static const char16_t* const kTitles[4] = {u"현재크기", u"사용자 정의 #1", u"사용자 정의 #2",
+                                               u"사용자 정의 #3"};
+    const std::u16string title = kTitles[n];
     auto& group = add<ui::GroupBox>(n == 0 ? std::string("GrpArea") : suffixed("GrpConfig", n),
                                     DesignRect{8, 6 + n * kGroupStep, 300, 52}, title);
     group.background = ::GetSysColor(COLOR_BTNFACE);

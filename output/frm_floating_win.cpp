@@ -9,8 +9,8 @@
 #include "encoders/image_file_types.h"
 #include "output/save_win.h"
 #include "support/handles_win.h"
-#include "support/tr_win.h"
 #include "ui/save_dialog_win.h"
+#include "ui/translate_component_win.h"
 #include "support/wide_strings_win.h"
 
 namespace quorvel {
@@ -29,11 +29,8 @@ ui::FormStyle floatingStyle() {
 
 TFrmFloating::TFrmFloating(ui::Component* owner, Host host)
     : ui::PixelForm(owner, "FrmFloating", floatingStyle()), host_(std::move(host)) {
-  // The menu's captions are the same in every interface language.
   Popup = &add<ui::PopupMenu>("Popup");
   BtnSave = &Popup->item("BtnSave", u"이미지 저장", [this](ui::MenuItem&) { BtnSaveClick(); });
-  // "Mark up" is the one item translated: it came with the editor, which speaks the interface's
-  // language.
   BtnMarkup = &Popup->item("BtnMarkup", u"표시하기", [this](ui::MenuItem&) { BtnMarkupClick(); });
   DivPop1 = &Popup->item("DivPop1", u"-");
   BtnDelete = &Popup->item("BtnDelete", u"플로팅 삭제", [this](ui::MenuItem&) { BtnDeleteClick(); });
@@ -94,7 +91,7 @@ void TFrmFloating::ImageMouseUp(const ui::MouseEvent& e) {
   if (e.button != 1) return;
   POINT screen = e.client;
   ::ClientToScreen(handle(), &screen);
-  BtnMarkup->setCaption(fromWide(tr(L"표시하기")));  // in the language chosen now
+  TranslateComponent(*Popup, L"");  // in the language chosen now
   Popup->popup(handle(), screen);
 }
 

@@ -626,7 +626,7 @@ TEST_F(SizeDialog, TextsFollowALanguageSwitch) {
        {L"Current state", L"Custom #1", L"Custom #3", L"Width :", L"Height :", L"Apply"})
     EXPECT_NE(childWithText(dialog, text), nullptr) << text;
   EXPECT_EQ(windowText(dialog), L"Size setting");
-  EXPECT_EQ(windowText(frame), L"영역지정 - Quorvel") << "the frame's title has no translation";
+  EXPECT_EQ(windowText(frame), L"Capture area - Quorvel") << "the frame's title follows too";
 }
 
 // The header of the frame as the screen shows it, once the frame has painted all it had to and

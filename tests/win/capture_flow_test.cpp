@@ -96,7 +96,7 @@ TEST_F(CaptureFlow, InvalidCharactersInThePathAreReported) {
   setSetting(L"path", folder.path() + L"\\bad|name");
   Quorvel q;
   AsyncSend send(q.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
-  EXPECT_EQ(takeMessageBox(q.pid()), L"캡쳐가 실패하였습니다.\r\rInvalid characters in path");
+  EXPECT_EQ(takeMessageBox(q.pid()), L"캡쳐가 실패하였습니다.\r\r경로에 쓸 수 없는 문자가 있습니다");
   ASSERT_TRUE(waitFor([&] { return send.done(); }));
   EXPECT_TRUE(folder.files().empty());
 }

@@ -213,6 +213,8 @@ std::wstring comboText(HWND combo, int index) {
 }
 
 const std::wstring kFailed = L"캡쳐가 실패하였습니다.\r\r";
+// The engine's failure, in the interface language (Korean here).
+const std::wstring kOcrFailed = L"문자 인식에 실패하였습니다.";
 
 class TextRecognition : public ::testing::Test {
  protected:
@@ -446,7 +448,7 @@ TEST_F(TextRecognition, AnEngineErrorSaysOcrFailedAndWritesNothing) {
   capture();
   HWND box = nullptr;
   ASSERT_TRUE(waitFor([&] { return (box = findMessageBox(q->pid())) != nullptr; }));
-  EXPECT_TRUE(waitFor([&] { return messageBoxText(box) == kFailed + L"OCR failed."; }))
+  EXPECT_TRUE(waitFor([&] { return messageBoxText(box) == kFailed + kOcrFailed; }))
       << quorvel::wideToUtf8(messageBoxText(box));
   pressButton(box, IDOK);
   EXPECT_TRUE(folder.files().empty());
@@ -454,7 +456,7 @@ TEST_F(TextRecognition, AnEngineErrorSaysOcrFailedAndWritesNothing) {
   ASSERT_TRUE(waitFor([&] { return !::IsWindow(box); }));
   capture();
   EXPECT_TRUE(waitRecognitions(2));
-  EXPECT_EQ(takeMessageBox(q->pid()), kFailed + L"OCR failed.");
+  EXPECT_EQ(takeMessageBox(q->pid()), kFailed + kOcrFailed);
   EXPECT_TRUE(folder.files().empty());
 }
 
@@ -465,7 +467,7 @@ TEST_F(TextRecognition, ATriggerDuringRecognitionIsDroppedAndAnEngineThatNeverAn
   capture();
   capture();
   // The deadline is the only end of this recognition; meanwhile nothing else started.
-  EXPECT_EQ(takeMessageBox(q->pid(), IDOK, 60s), kFailed + L"OCR failed.");
+  EXPECT_EQ(takeMessageBox(q->pid(), IDOK, 60s), kFailed + kOcrFailed);
   EXPECT_EQ(countStarting(logLines(log), "recognize "), 1);
   EXPECT_TRUE(waitFor([&] { return countStarting(logLines(log), "cancel") == 1; }));
   EXPECT_TRUE(folder.files().empty());
@@ -483,7 +485,7 @@ TEST_F(TextRecognition, AFileThatCannotBeWrittenIsAFailedCaptureAndTheWindowGoes
   capture();
   const std::wstring text = takeMessageBox(q->pid());
   EXPECT_EQ(text.rfind(kFailed, 0), 0u) << quorvel::wideToUtf8(text);
-  EXPECT_EQ(text.find(L"OCR failed."), std::wstring::npos);
+  EXPECT_EQ(text.find(kOcrFailed), std::wstring::npos);
   ::CreateDirectoryW(gone.c_str(), nullptr);
   capture();
   EXPECT_TRUE(waitFor(
@@ -496,7 +498,7 @@ TEST_F(TextRecognition, AStoredLanguageBeyondTheListLeavesNoneChosenAndTheCaptur
   EXPECT_EQ(::SendMessageW(languages, CB_GETCOUNT, 0, 0), 2);
   EXPECT_EQ(::SendMessageW(languages, CB_GETCURSEL, 0, 0), -1);
   capture();
-  EXPECT_EQ(takeMessageBox(q->pid()), kFailed + L"No recognition language is chosen");
+  EXPECT_EQ(takeMessageBox(q->pid()), kFailed + L"인식할 언어가 선택되지 않았습니다");
   EXPECT_EQ(countStarting(logLines(log), "recognize "), 0);
 }
 

@@ -586,6 +586,8 @@ void TFrmMarkup::paintOverlay(HDC dc) {
 void TFrmMarkup::press(std::size_t index, bool withKeyboard) {
   if (index >= buttons_.size()) return;
   const markup::ToolbarButton& b = buttons_[index];
+  // (Undone to the start, the undo button is disabled and hands the focus on: taken before.)
+  const bool clickedHere = !withKeyboard && ::GetFocus() == buttonWindows_[index];
   switch (b.kind) {
     case markup::ToolbarButton::tool:
       editor_.chooseTool(b.index);
@@ -611,9 +613,8 @@ void TFrmMarkup::press(std::size_t index, bool withKeyboard) {
   }
   refresh();
   updateButtons();
-  // A click leaves the keys with the picture (or wherever they were), as a toolbar does.
-  if (!withKeyboard && view_ && ::GetFocus() == buttonWindows_[index])
-    ::SetFocus(lastFocus_ && lastFocus_ != buttonWindows_[index] ? lastFocus_ : view_);
+  // A click gives the keys back to the picture, as a toolbar does.
+  if (clickedHere && view_) ::SetFocus(view_);
 }
 
 void TFrmMarkup::updateButtons() {

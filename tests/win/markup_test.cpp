@@ -513,13 +513,23 @@ TEST_F(MarkupToolbar, EveryButtonIsNamedReachedWithTabAndPressedWithKeys) {
   EXPECT_TRUE(visibleWindowOfClass(q->pid(), L"TFrmMarkup"))
       << "Enter on a button presses it, it does not deliver";
 
-  // Escape on a button closes as it does on the picture; the choices made with keys are kept.
+  // A click on a button chooses it and gives the keys back to the picture, where Escape closes.
+  ::GetWindowRect(buttons[19], &r);  // the thin line
+  mouseMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  mouseButton(0, true);
+  mouseButton(0, false);
+  EXPECT_TRUE(waitFor([&] { return accessibleOf(buttons[19]).state & STATE_SYSTEM_CHECKED; }))
+      << "thin chosen";
+  EXPECT_TRUE(waitFor([&] { return focusOf(editor.editor) == editor.view; }))
+      << narrow(windowText(focusOf(editor.editor)));
   pressKey(VK_ESCAPE);
   ASSERT_TRUE(editor.waitClosed());
   ASSERT_TRUE(waitFor([&] { return capture.done(); }));
   DWORD tool = 0, colour = 0;
   EXPECT_TRUE(readSetting(L"markup_tool", tool) && tool == 3) << "the ellipse: " << tool;
   EXPECT_TRUE(readSetting(L"markup_colour", colour) && colour == 4) << "blue: " << colour;
+  DWORD width = 1;
+  EXPECT_TRUE(readSetting(L"markup_width", width) && width == 0) << "thin: " << width;
   EXPECT_TRUE(folder.files().empty()) << "nothing delivered";
 }
 

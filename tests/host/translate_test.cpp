@@ -231,7 +231,7 @@ TEST(TranslationFormat, ReportsEachKindOfDamage) {
        replaced("ko=캡쳐영역\r\nen=Capture\r\nja=キャプチャー\r\nru=Захватить\r\nzh=捕获\r\nit="
                 "Acquisire\r\nfr=Capture\r\n\r\n",
                 ""),
-       "70 blocks, expected 71"},
+       "94 blocks, expected 95"},
       {"'=' in a text", replaced("fr=Capture\r\n", "fr=Capture=1\r\n"), "'=' inside the text"},
       {"empty text", replaced("fr=Capture\r\n", "fr=\r\n"), "empty text"},
       {"no '='", replaced("fr=Capture\r\n", "fr Capture\r\n"), "no '='"},

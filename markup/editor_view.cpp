@@ -4,12 +4,27 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "markup/editor.h"
+#include "support/translate.h"
 
 namespace quorvel::markup {
 
 namespace {
+
+// The groups that the arrow keys move within: the tools, the colours, the widths, undo and redo,
+// deliver and cancel.
+int groupOf(ToolbarButton::Kind kind) {
+  switch (kind) {
+    case ToolbarButton::redo:
+      return ToolbarButton::undo;
+    case ToolbarButton::cancel:
+      return ToolbarButton::deliver;
+    default:
+      return kind;
+  }
+}
 
 int scaled(int n, int zoom) {
   return int(int64_t(n) * zoom / 100);
@@ -82,6 +97,70 @@ const ToolbarButton* buttonAt(const std::vector<ToolbarButton>& buttons, int x, 
   for (const ToolbarButton& b : buttons)
     if (b.rect.contains(x, y)) return &b;
   return nullptr;
+}
+
+const char16_t* buttonText(ToolbarButton::Kind kind, int index) {
+  static constexpr const char16_t* kToolNames[] = {u"선택 도구", u"사각형",   u"형광펜", u"타원",
+                                                   u"선",        u"화살표",   u"펜",     u"글자",
+                                                   u"단계 번호", u"모자이크", u"자르기"};
+  static constexpr const char16_t* kColourNames[] = {u"빨강", u"주황", u"노랑", u"초록",
+                                                     u"파랑", u"보라", u"검정", u"흰색"};
+  static constexpr const char16_t* kWidthNames[] = {u"가는 선", u"보통 선", u"굵은 선"};
+  static_assert(std::size(kToolNames) == std::size(kTools));
+  static_assert(std::size(kColourNames) == std::size(kPalette));
+  static_assert(std::size(kWidthNames) == std::size(kWidths));
+  switch (kind) {
+    case ToolbarButton::tool:
+      return index >= 0 && index < kToolCount ? kToolNames[index] : u"";
+    case ToolbarButton::colour:
+      return index >= 0 && index < int(std::size(kColourNames)) ? kColourNames[index] : u"";
+    case ToolbarButton::width:
+      return index >= 0 && index < int(std::size(kWidthNames)) ? kWidthNames[index] : u"";
+    case ToolbarButton::undo:
+      return u"실행 취소";
+    case ToolbarButton::redo:
+      return u"다시 실행";
+    case ToolbarButton::deliver:
+      return u"전달";
+    case ToolbarButton::cancel:
+      return u"취소";
+  }
+  return u"";
+}
+
+std::u16string buttonName(ToolbarButton::Kind kind, int index) {
+  std::u16string name = Translate(buttonText(kind, index));
+  if (name.empty()) return name;
+  switch (kind) {
+    case ToolbarButton::tool:
+      return name + u" (" + char16_t(kTools[index].key) + u")";
+    case ToolbarButton::width: {
+      std::u16string pixels;
+      for (const char c : std::to_string(kWidths[index])) pixels += char16_t(c);
+      return name + u" (" + pixels + u" px)";
+    }
+    case ToolbarButton::undo:
+      return name + u" (Ctrl+Z)";
+    case ToolbarButton::redo:
+      return name + u" (Ctrl+Y)";
+    case ToolbarButton::deliver:
+      return name + u" (Enter)";
+    case ToolbarButton::cancel:
+      return name + u" (Esc)";
+    case ToolbarButton::colour:
+      break;
+  }
+  return name;
+}
+
+std::size_t neighbourInGroup(const std::vector<ToolbarButton>& buttons, std::size_t from, int step) {
+  if (from >= buttons.size()) return from;
+  const int group = groupOf(buttons[from].kind);
+  std::size_t first = from, last = from;
+  while (first > 0 && groupOf(buttons[first - 1].kind) == group) --first;
+  while (last + 1 < buttons.size() && groupOf(buttons[last + 1].kind) == group) ++last;
+  if (step > 0) return from == last ? first : from + 1;
+  return from == first ? last : from - 1;
 }
 
 }  // namespace quorvel::markup

@@ -1,6 +1,8 @@
 #pragma once
 // The mark-up editor's window geometry, apart from the window: where the picture lies in the view
 // at a zoom and a scroll position, and where the toolbar's buttons are.
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "markup/mark.h"
@@ -50,5 +52,15 @@ inline int toolbarHeight(int size, int gap) {
 }
 // The button at a point of the toolbar, or null.
 const ToolbarButton* buttonAt(const std::vector<ToolbarButton>& buttons, int x, int y);
+
+// The Korean text that names a button in the translation table.
+const char16_t* buttonText(ToolbarButton::Kind kind, int index);
+// A button's name in the current interface language, as a screen reader reads it and its tooltip
+// shows it: a tool's name with its key ("Rectangle (R)"), a colour's name, a width's name with
+// its pixels ("Thin line (2 px)"), undo, redo, deliver and cancel with their keys.
+std::u16string buttonName(ToolbarButton::Kind kind, int index);
+// The button that an arrow key moves to from `from` (an index into `buttons`): the next one
+// (`step` 1) or the previous one (-1) of the same group, round from the last to the first.
+std::size_t neighbourInGroup(const std::vector<ToolbarButton>& buttons, std::size_t from, int step);
 
 }  // namespace quorvel::markup

@@ -1,13 +1,16 @@
 #include "markup/frm_markup_win.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
+#include "markup/button_accessible_win.h"
 #include "support/foreground_win.h"
 #include "support/gdi_owners_win.h"
 #include "support/handles_win.h"
@@ -21,6 +24,9 @@
 namespace quorvel {
 
 namespace {
+
+// The toolbar buttons' control identifiers: this one for the first, then one up for each.
+constexpr int kFirstButtonId = 100;
 
 ui::FormStyle markupStyle() {
   ui::FormStyle s = ui::pixelFormStyle(L"TFrmMarkup");
@@ -62,6 +68,90 @@ void handleSquare(HDC dc, POINT centre, int half) {
   ::Rectangle(dc, centre.x - half, centre.y - half, centre.x + half + 1, centre.y + half + 1);
 }
 
+// A tool's glyph in `box`, drawn in `ink` on `paper`: what the tool draws, in small.
+void toolGlyph(HDC dc, std::optional<markup::Tool> tool, const RECT& box, COLORREF ink, COLORREF paper) {
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  // Points on a grid of 16 by 16 over the box.
+  const auto at = [&](int x, int y) { return POINT{box.left + x * w / 16, box.top + y * h / 16}; };
+  const UniquePen pen(::CreatePen(PS_SOLID, std::max(1, w / 7), ink));
+  const UniqueBrush brush(::CreateSolidBrush(ink));
+  SelectObjectScope selectedPen(dc, pen.get());
+  SelectObjectScope selectedBrush(dc, ::GetStockObject(NULL_BRUSH));
+  const auto polyline = [&](std::initializer_list<POINT> points) {
+    ::Polyline(dc, points.begin(), int(points.size()));
+  };
+  const auto filled = [&](std::initializer_list<POINT> points) {
+    SelectObjectScope inkBrush(dc, brush.get());
+    SelectObjectScope noPen(dc, ::GetStockObject(NULL_PEN));
+    ::Polygon(dc, points.begin(), int(points.size()));
+  };
+  const auto block = [&](int l, int t, int r, int b) {
+    const POINT a = at(l, t), z = at(r, b);
+    const RECT rect{a.x, a.y, z.x, z.y};
+    ::FillRect(dc, &rect, brush.get());
+  };
+  if (!tool) {  // select: the arrow pointer
+    filled({at(3, 0), at(3, 14), at(6, 11), at(9, 16), at(11, 15), at(8, 10), at(13, 10)});
+    return;
+  }
+  switch (*tool) {
+    case markup::Tool::kRectangle: {
+      const POINT a = at(1, 3), z = at(15, 13);
+      ::Rectangle(dc, a.x, a.y, z.x, z.y);
+      break;
+    }
+    case markup::Tool::kHighlighter: {
+      // A marker's broad stroke over a line of text.
+      block(0, 4, 16, 12);
+      const POINT a = at(2, 7), z = at(14, 9);
+      const RECT text{a.x, a.y, z.x, z.y};
+      const UniqueBrush paperBrush(::CreateSolidBrush(paper));
+      ::FillRect(dc, &text, paperBrush.get());
+      break;
+    }
+    case markup::Tool::kEllipse: {
+      const POINT a = at(0, 3), z = at(16, 14);
+      ::Ellipse(dc, a.x, a.y, z.x, z.y);
+      break;
+    }
+    case markup::Tool::kLine:
+      polyline({at(1, 15), at(15, 1)});
+      break;
+    case markup::Tool::kArrow:
+      polyline({at(1, 15), at(12, 4)});
+      filled({at(16, 0), at(7, 2), at(14, 9)});
+      break;
+    case markup::Tool::kPen:
+      polyline({at(0, 12), at(3, 5), at(6, 11), at(9, 4), at(12, 10), at(15, 3)});
+      break;
+    case markup::Tool::kText:
+      block(2, 1, 14, 4);
+      block(6, 1, 10, 15);
+      break;
+    case markup::Tool::kStep: {
+      // A filled circle with a 1 in it.
+      SelectObjectScope inkBrush(dc, brush.get());
+      const POINT a = at(0, 0), z = at(16, 16);
+      ::Ellipse(dc, a.x, a.y, z.x, z.y);
+      const UniqueBrush paperBrush(::CreateSolidBrush(paper));
+      const POINT s = at(7, 3), e = at(10, 13), f = at(5, 5);
+      const RECT stem{s.x, s.y, e.x, e.y}, flag{f.x, s.y, s.x, f.y};
+      ::FillRect(dc, &stem, paperBrush.get());
+      ::FillRect(dc, &flag, paperBrush.get());
+      break;
+    }
+    case markup::Tool::kPixelate:
+      for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+          if ((row + col) % 2 == 0) block(col * 4, row * 4, col * 4 + 4, row * 4 + 4);
+      break;
+    case markup::Tool::kCrop:
+      polyline({at(4, 0), at(4, 12), at(16, 12)});
+      polyline({at(0, 4), at(12, 4), at(12, 16)});
+      break;
+  }
+}
+
 }  // namespace
 
 TFrmMarkup::TFrmMarkup(ui::Component* owner, const ImageView& picture, const RECT& where)
@@ -76,14 +166,21 @@ TFrmMarkup::TFrmMarkup(ui::Component* owner, const ImageView& picture, const REC
   map_.pictureWidth = picture.width;
   map_.pictureHeight = picture.height;
 
+  // The buttons first: the Tab order is the order of creation, the toolbar before the picture.
+  createButtons();
   ui::ensureWindowClass(L"TMarkupView", &TFrmMarkup::viewProc, nullptr, 0, IDC_CROSS);
-  ui::createWindow(0, L"TMarkupView", L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 1, 1,
-                   handle(), nullptr, this);
+  ui::createWindow(0, L"TMarkupView", tr(L"표시하기").c_str(),
+                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL, 0, 0, 1, 1, handle(),
+                   nullptr, this);
+  createTooltips();
   onPaint = [this](HDC dc, const RECT& dirty) { paintToolbar(dc, dirty); };
-  onButtonDown = [this](const ui::MouseEvent& e) {
-    if (e.button == 0) toolbarPress(e.client);
-  };
   onKeyDown = [this](UINT key) { return keyDown(key); };
+  // Activated again, the window gives the focus back to the control that had it.
+  onActivate = [this](bool active) {
+    if (active) return;
+    HWND focus = ::GetFocus();
+    if (focus && ::IsChild(handle(), focus)) lastFocus_ = focus;
+  };
   onSize = [this](int, int) { layout(); };
   // The close box and Alt+F4 are a cancel: asked first when there is work to lose.
   onClosing = [this] {
@@ -102,11 +199,47 @@ TFrmMarkup::TFrmMarkup(ui::Component* owner, const ImageView& picture, const REC
   const RECT& work = mi.rcWork;
   setBounds(work.left, work.top, work.right - work.left, work.bottom - work.top);
   layout();
+  updateButtons();
   editor_.takeChanged();
+}
+
+void TFrmMarkup::createButtons() {
+  buttons_ = markup::toolbarLayout(scale(24), scale(4), scale(64));
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    const markup::ToolbarButton& b = buttons_[i];
+    HWND w = ui::createWindow(0, L"BUTTON", toWide(markup::buttonName(b.kind, b.index)).c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, b.rect.left, b.rect.top,
+                              b.rect.width(), b.rect.height(), handle(),
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + i)));
+    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
+    ::SetWindowSubclass(w, &TFrmMarkup::buttonProc, i, reinterpret_cast<DWORD_PTR>(this));
+    buttonWindows_.push_back(w);
+  }
+  shownChosen_.assign(buttons_.size(), 0);
+}
+
+void TFrmMarkup::createTooltips() {
+  tooltip_ =
+      ui::createWindow(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle());
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    // The tooltip keeps its own copy of the text.
+    std::wstring text = toWide(markup::buttonName(buttons_[i].kind, buttons_[i].index));
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(buttonWindows_[i]);
+    tool.lpszText = text.data();
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 TFrmMarkup::~TFrmMarkup() {
   if (view_) ::SetWindowLongPtrW(view_, GWLP_USERDATA, 0);
+  // The windows go after this object: they must not call it any more.
+  for (std::size_t i = 0; i < buttonWindows_.size(); ++i)
+    if (buttonWindows_[i]) ::RemoveWindowSubclass(buttonWindows_[i], &TFrmMarkup::buttonProc, i);
 }
 
 std::optional<markup::Picture> TFrmMarkup::Execute() {
@@ -131,6 +264,11 @@ void TFrmMarkup::layout() {
   const int size = scale(24), gap = scale(4);
   buttons_ = markup::toolbarLayout(size, gap, scale(64));
   toolbarHeight_ = markup::toolbarHeight(size, gap);
+  for (std::size_t i = 0; i < buttons_.size() && i < buttonWindows_.size(); ++i) {
+    const PixelRect& r = buttons_[i].rect;
+    ::MoveWindow(buttonWindows_[i], r.left, r.top, r.width(), r.height(), TRUE);
+    ::SendMessageW(buttonWindows_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
+  }
   ::MoveWindow(view_, 0, toolbarHeight_, client.right, std::max(0L, client.bottom - toolbarHeight_), TRUE);
   ::InvalidateRect(handle(), nullptr, FALSE);
 }
@@ -283,71 +421,104 @@ void TFrmMarkup::showChangedPixels(HDC dc, const PixelRect& area) {
   flush(area.bottom);
 }
 
-void TFrmMarkup::invalidateToolbar() {
-  const RECT r{0, 0, width(), toolbarHeight_};
+void TFrmMarkup::invalidateFocusBar() {
+  const RECT r{0, toolbarHeight_ - scale(3), width(), toolbarHeight_};
   ::InvalidateRect(handle(), &r, FALSE);
+}
+
+bool TFrmMarkup::focusShown() const {
+  return (::SendMessageW(handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
+void TFrmMarkup::repaintAll() {
+  ::RedrawWindow(handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+bool TFrmMarkup::chosen(const markup::ToolbarButton& b) const {
+  const markup::Choices& c = editor_.choices();
+  return (b.kind == markup::ToolbarButton::tool && b.index == c.tool) ||
+         (b.kind == markup::ToolbarButton::colour && b.index == c.colour) ||
+         (b.kind == markup::ToolbarButton::width && b.index == c.width);
 }
 
 void TFrmMarkup::paintToolbar(HDC dc, const RECT& dirty) {
   ::FillRect(dc, &dirty, ::GetSysColorBrush(COLOR_BTNFACE));
+  // The picture has the focus: a bar in the selection colour along its top edge.
+  if (view_ && ::GetFocus() == view_ && focusShown()) {
+    const RECT bar{0, toolbarHeight_ - scale(3), width(), toolbarHeight_ - scale(1)};
+    ::FillRect(dc, &bar, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+  }
+}
+
+void TFrmMarkup::drawButton(const DRAWITEMSTRUCT& dis) {
+  const std::size_t i = dis.CtlID - kFirstButtonId;
+  if (i >= buttons_.size()) return;
+  const markup::ToolbarButton& b = buttons_[i];
+  HDC dc = dis.hDC;
+  RECT r = dis.rcItem;
+  const bool on = chosen(b);
+  const bool enabled = (dis.itemState & ODS_DISABLED) == 0;
+  const bool pushed = (dis.itemState & ODS_SELECTED) != 0;
+  ::FillRect(dc, &r, ::GetSysColorBrush(on ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+  ::DrawEdge(dc, &r, on || pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  RECT inner = r;
+  ::InflateRect(&inner, -scale(5), -scale(5));
+  const COLORREF ink = ::GetSysColor(!enabled ? COLOR_GRAYTEXT : on ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+  const COLORREF paper = ::GetSysColor(on ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
   SelectObjectScope selectedFont(dc, font());
   ::SetBkMode(dc, TRANSPARENT);
-  const markup::Choices& c = editor_.choices();
-  const markup::Document& doc = editor_.document();
-  for (const markup::ToolbarButton& b : buttons_) {
-    RECT r = toRect(b.rect);
-    const bool on = (b.kind == markup::ToolbarButton::tool && b.index == c.tool) ||
-                    (b.kind == markup::ToolbarButton::colour && b.index == c.colour) ||
-                    (b.kind == markup::ToolbarButton::width && b.index == c.width);
-    const bool enabled = !((b.kind == markup::ToolbarButton::undo && !doc.canUndo()) ||
-                           (b.kind == markup::ToolbarButton::redo && !doc.canRedo()));
-    if (on) ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_HIGHLIGHT));
-    ::DrawEdge(dc, &r, on ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    RECT inner = r;
-    ::InflateRect(&inner, -scale(5), -scale(5));
-    ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : on ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-    std::wstring text;
-    switch (b.kind) {
-      case markup::ToolbarButton::tool:
-        text.assign(1, wchar_t(markup::kTools[b.index].key));
-        break;
-      case markup::ToolbarButton::colour: {
-        const UniqueBrush brush(::CreateSolidBrush(colorRef(markup::kPalette[b.index])));
-        ::FillRect(dc, &inner, brush.get());
-        ::FrameRect(dc, &inner, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
-        break;
-      }
-      case markup::ToolbarButton::width: {
-        const int w = std::max(1, scale(markup::kWidths[b.index]) / 2 + (b.index == 0 ? 1 : 0));
-        const int mid = (inner.top + inner.bottom) / 2;
-        RECT line{inner.left, mid - w / 2, inner.right, mid - w / 2 + w};
-        ::FillRect(dc, &line, ::GetSysColorBrush(on ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-        break;
-      }
-      case markup::ToolbarButton::undo:
-      case markup::ToolbarButton::redo: {
-        // An arrow pointing back (undo) or forward (redo).
-        const bool back = b.kind == markup::ToolbarButton::undo;
-        const int mid = (inner.top + inner.bottom) / 2, h = (inner.bottom - inner.top) / 2;
-        const int tip = back ? inner.left : inner.right, base = back ? inner.left + h : inner.right - h;
-        const POINT head[3] = {{tip, mid}, {base, mid - h}, {base, mid + h}};
-        const UniqueBrush brush(::CreateSolidBrush(::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT)));
-        SelectObjectScope selectedBrush(dc, brush.get());
-        SelectObjectScope selectedPen(dc, ::GetStockObject(NULL_PEN));
-        ::Polygon(dc, head, 3);
-        RECT shaft{back ? base : inner.left, mid - scale(2), back ? inner.right : base, mid + scale(2)};
-        ::FillRect(dc, &shaft, brush.get());
-        break;
-      }
-      case markup::ToolbarButton::deliver:
-        text = tr(L"전달");
-        break;
-      case markup::ToolbarButton::cancel:
-        text = tr(L"취소");
-        break;
+  ::SetTextColor(dc, ink);
+  std::wstring text;
+  switch (b.kind) {
+    case markup::ToolbarButton::tool:
+      toolGlyph(dc, markup::kTools[b.index].tool, inner, ink, paper);
+      break;
+    case markup::ToolbarButton::colour: {
+      // The colour itself is content: it keeps its own, framed in the text colour.
+      const UniqueBrush brush(::CreateSolidBrush(colorRef(markup::kPalette[b.index])));
+      ::FillRect(dc, &inner, brush.get());
+      const UniqueBrush frame(::CreateSolidBrush(ink));
+      ::FrameRect(dc, &inner, frame.get());
+      break;
     }
-    if (!text.empty())
-      ::DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    case markup::ToolbarButton::width: {
+      const int w = std::max(1, scale(markup::kWidths[b.index]) / 2 + (b.index == 0 ? 1 : 0));
+      const int mid = (inner.top + inner.bottom) / 2;
+      RECT line{inner.left, mid - w / 2, inner.right, mid - w / 2 + w};
+      const UniqueBrush brush(::CreateSolidBrush(ink));
+      ::FillRect(dc, &line, brush.get());
+      break;
+    }
+    case markup::ToolbarButton::undo:
+    case markup::ToolbarButton::redo: {
+      // An arrow pointing back (undo) or forward (redo).
+      const bool back = b.kind == markup::ToolbarButton::undo;
+      const int mid = (inner.top + inner.bottom) / 2, h = (inner.bottom - inner.top) / 2;
+      const int tip = back ? inner.left : inner.right, base = back ? inner.left + h : inner.right - h;
+      const POINT head[3] = {{tip, mid}, {base, mid - h}, {base, mid + h}};
+      const UniqueBrush brush(::CreateSolidBrush(ink));
+      SelectObjectScope selectedBrush(dc, brush.get());
+      SelectObjectScope selectedPen(dc, ::GetStockObject(NULL_PEN));
+      ::Polygon(dc, head, 3);
+      RECT shaft{back ? base : inner.left, mid - scale(2), back ? inner.right : base, mid + scale(2)};
+      ::FillRect(dc, &shaft, brush.get());
+      break;
+    }
+    case markup::ToolbarButton::deliver:
+      text = tr(L"전달");
+      break;
+    case markup::ToolbarButton::cancel:
+      text = tr(L"취소");
+      break;
+  }
+  if (!text.empty())
+    ::DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) {
+    RECT f = r;
+    ::InflateRect(&f, -scale(3), -scale(3));
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    ::DrawFocusRect(dc, &f);
   }
 }
 
@@ -412,18 +583,20 @@ void TFrmMarkup::paintOverlay(HDC dc) {
   }
 }
 
-void TFrmMarkup::toolbarPress(POINT client) {
-  const markup::ToolbarButton* b = markup::buttonAt(buttons_, client.x, client.y);
-  if (!b) return;
-  switch (b->kind) {
+void TFrmMarkup::press(std::size_t index, bool withKeyboard) {
+  if (index >= buttons_.size()) return;
+  const markup::ToolbarButton& b = buttons_[index];
+  // (Undone to the start, the undo button is disabled and hands the focus on: taken before.)
+  const bool clickedHere = !withKeyboard && ::GetFocus() == buttonWindows_[index];
+  switch (b.kind) {
     case markup::ToolbarButton::tool:
-      editor_.chooseTool(b->index);
+      editor_.chooseTool(b.index);
       break;
     case markup::ToolbarButton::colour:
-      editor_.chooseColour(b->index);
+      editor_.chooseColour(b.index);
       break;
     case markup::ToolbarButton::width:
-      editor_.chooseWidth(b->index);
+      editor_.chooseWidth(b.index);
       break;
     case markup::ToolbarButton::undo:
       editor_.undo();
@@ -439,7 +612,31 @@ void TFrmMarkup::toolbarPress(POINT client) {
       return;
   }
   refresh();
-  invalidateToolbar();
+  updateButtons();
+  // A click gives the keys back to the picture, as a toolbar does.
+  if (clickedHere && view_) ::SetFocus(view_);
+}
+
+void TFrmMarkup::updateButtons() {
+  const markup::Document& doc = editor_.document();
+  for (std::size_t i = 0; i < buttons_.size() && i < buttonWindows_.size(); ++i) {
+    const markup::ToolbarButton& b = buttons_[i];
+    HWND w = buttonWindows_[i];
+    const bool enabled = !((b.kind == markup::ToolbarButton::undo && !doc.canUndo()) ||
+                           (b.kind == markup::ToolbarButton::redo && !doc.canRedo()));
+    if (enabled != (::IsWindowEnabled(w) != FALSE)) {
+      // A disabled window loses the focus: it goes on to the next control first.
+      if (!enabled && ::GetFocus() == w) ::SetFocus(::GetNextDlgTabItem(handle(), w, FALSE));
+      ::EnableWindow(w, enabled);
+    }
+    const char on = chosen(b) ? 1 : 0;
+    if (on != shownChosen_[i]) {
+      shownChosen_[i] = on;
+      ::SetWindowLongPtrW(w, GWLP_USERDATA, on);  // what the accessible object reads
+      ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, w, OBJID_CLIENT, CHILDID_SELF);
+    }
+    ::InvalidateRect(w, nullptr, FALSE);
+  }
 }
 
 bool TFrmMarkup::keyDown(UINT key) {
@@ -447,7 +644,7 @@ bool TFrmMarkup::keyDown(UINT key) {
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
   run(editor_.key(int(key), ctrl));
   refresh();
-  invalidateToolbar();
+  if (visible()) updateButtons();
   return true;
 }
 
@@ -496,6 +693,36 @@ LRESULT TFrmMarkup::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       editor_.typeChar(static_cast<char16_t>(wp));
       refresh();
       return 0;
+    case WM_SETFOCUS:
+      // The keys go to a control: the one that had them, else the picture.
+      if (HWND to =
+              lastFocus_ && ::IsWindow(lastFocus_) && ::IsWindowEnabled(lastFocus_) ? lastFocus_ : view_)
+        ::SetFocus(to);
+      return 0;
+    case WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (dis->CtlType != ODT_BUTTON) break;
+      drawButton(*dis);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      if (lp && HIWORD(wp) == BN_CLICKED && id >= kFirstButtonId &&
+          id < kFirstButtonId + int(buttonWindows_.size())) {
+        press(std::size_t(id - kFirstButtonId), false);
+        return 0;
+      }
+      break;
+    }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+      // A contrast theme or new system colours: the toolbar and the buttons draw in them.
+      repaintAll();
+      break;
+    case WM_UPDATEUISTATE:
+      invalidateFocusBar();
+      break;
     case WM_MOUSEWHEEL: {
       POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       ::ScreenToClient(view_, &at);
@@ -508,8 +735,9 @@ LRESULT TFrmMarkup::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     default:
-      return ui::PixelForm::handleMessage(msg, wp, lp);
+      break;
   }
+  return ui::PixelForm::handleMessage(msg, wp, lp);
 }
 
 LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -540,16 +768,32 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_MOUSEWHEEL:
       return handleMessage(msg, wp, lp);
+    case WM_GETDLGCODE: {
+      // Every key is the editor's but Tab, which moves on to the toolbar.
+      const auto* m = reinterpret_cast<const MSG*>(lp);
+      if (m && m->message == WM_KEYDOWN && m->wParam == VK_TAB) return 0;
+      return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (keyDown(static_cast<UINT>(wp))) return 0;
+      return ::DefWindowProcW(view_, msg, wp, lp);
+    case WM_CHAR:
+      return handleMessage(msg, wp, lp);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      invalidateFocusBar();
+      return 0;
     // Shift is read from the message (what it was at the move), and whether this window holds
     // the mouse from a flag of its own: asking the system on every move costs a round trip to it.
     case WM_LBUTTONDOWN:
       lastMove_ = pictureAt(lp);
       ::SetCapture(view_);
       dragging_ = true;
-      ::SetFocus(handle());
+      ::SetFocus(view_);
       editor_.press(pictureAt(lp), (wp & MK_SHIFT) != 0);
       refresh();
-      invalidateToolbar();
+      updateButtons();
       return 0;
     case WM_MOUSEMOVE:
       if (dragging_ && !(pictureAt(lp) == lastMove_)) {
@@ -564,7 +808,7 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
         editor_.release(pictureAt(lp), (wp & MK_SHIFT) != 0);
         refresh();
         ::ReleaseCapture();
-        invalidateToolbar();
+        updateButtons();
       }
       return 0;
     case WM_CAPTURECHANGED:
@@ -578,6 +822,73 @@ LRESULT TFrmMarkup::viewMessage(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       return ::DefWindowProcW(view_, msg, wp, lp);
   }
+}
+
+LRESULT TFrmMarkup::buttonMessage(std::size_t index, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND self = buttonWindows_[index];
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      // Tab moves on; every other key is the toolbar's (Enter presses the button, Escape cancels,
+      // the letters pick tools), not the dialog handling's.
+      const auto* m = reinterpret_cast<const MSG*>(lp);
+      if (m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam != VK_TAB)
+        return DLGC_BUTTON | DLGC_WANTALLKEYS;
+      break;
+    }
+    case WM_KEYDOWN:
+      switch (wp) {
+        case VK_TAB:
+          break;
+        case VK_SPACE:
+        case VK_RETURN:
+          if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) break;
+          press(index, true);
+          return 0;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+          // Within the group, past disabled buttons.
+          const int step = wp == VK_LEFT || wp == VK_UP ? -1 : 1;
+          std::size_t to = index;
+          do to = markup::neighbourInGroup(buttons_, to, step);
+          while (to != index && !::IsWindowEnabled(buttonWindows_[to]));
+          ::SetFocus(buttonWindows_[to]);
+          return 0;
+        }
+        default:
+          if (keyDown(static_cast<UINT>(wp))) return 0;
+          break;
+      }
+      break;
+    case WM_KEYUP:
+      if (wp == VK_SPACE) return 0;  // pressed on the key's going down
+      break;
+    case WM_CHAR:
+      return 0;
+    case WM_GETOBJECT:
+      if (const LRESULT answer =
+              answerButtonObject(self, wp, lp, buttons_[index].kind <= markup::ToolbarButton::width))
+        return answer;
+      break;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(self, &TFrmMarkup::buttonProc, index);
+      buttonWindows_[index] = nullptr;
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(self, msg, wp, lp);
+}
+
+LRESULT CALLBACK TFrmMarkup::buttonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR index,
+                                        DWORD_PTR data) noexcept {
+  auto* self = reinterpret_cast<TFrmMarkup*>(data);
+  if (!self || index >= self->buttonWindows_.size() || self->buttonWindows_[index] != hwnd)
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+  return ui::dispatch(
+      hwnd, [&] { return self->buttonMessage(index, msg, wp, lp); },
+      [&] { return ::DefSubclassProc(hwnd, msg, wp, lp); });
 }
 
 LRESULT CALLBACK TFrmMarkup::viewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {

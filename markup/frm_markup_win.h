@@ -1,8 +1,9 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,8 +17,11 @@ namespace quorvel {
 
 // The mark-up editor: a window over the work area of the monitor where the picture was taken,
 // with a toolbar on top and the picture below it at 100 % (scrolled when it is larger; Ctrl+wheel
-// zooms). The picture's view is a child window of class TMarkupView. What the user draws is kept
-// by the portable editor (markup/editor.h); the window shows the rendered picture from a bitmap
+// zooms). The picture's view is a child window of class TMarkupView. The toolbar's tools, colours,
+// widths and commands are owner-drawn push buttons, each named with its translated name and key
+// (what screen readers read and the tooltips show), reached with Tab in reading order before the
+// picture. The chrome draws in the system's colours; the picture and the marks keep their own. What the user
+// draws is kept by the portable editor (markup/editor.h); the window shows the rendered picture from a bitmap
 // of its own, of which each change renders and shows only the part that changed.
 class TFrmMarkup : public ui::PixelForm {
  public:
@@ -35,22 +39,35 @@ class TFrmMarkup : public ui::PixelForm {
   std::function<void(const markup::Picture&)> onCopy;
 
   HWND viewHandle() const { return view_; }
+  // The toolbar's button windows, in reading order.
+  const std::vector<HWND>& buttonHandles() const { return buttonWindows_; }
 
  protected:
   LRESULT handleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   static LRESULT CALLBACK viewProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+  static LRESULT CALLBACK buttonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
   LRESULT viewMessage(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT buttonMessage(std::size_t index, UINT msg, WPARAM wp, LPARAM lp);
+  void createButtons();
+  void createTooltips();
   void layout();
   void updateScrollBars();
   void scrollTo(int x, int y);
   void scrollBy(int bar, WORD code, int amount);
   void zoomAt(int steps, POINT viewPoint);
   void paintToolbar(HDC dc, const RECT& dirty);
+  void drawButton(const DRAWITEMSTRUCT& dis);
+  bool chosen(const markup::ToolbarButton& b) const;
   void paintView(HDC dc, const RECT& dirty);
   void paintOverlay(HDC dc);
-  void toolbarPress(POINT client);
+  // A toolbar button pressed: with the mouse the focus goes back to where it was, with a key
+  // it stays on the button.
+  void press(std::size_t index, bool withKeyboard);
+  // The buttons show the choices and whether undo and redo can be done.
+  void updateButtons();
+  void repaintAll();
   bool keyDown(UINT key);
   void run(markup::Editor::Command command);
   void deliver();
@@ -60,7 +77,8 @@ class TFrmMarkup : public ui::PixelForm {
   // changed go to the screen.
   void refresh(bool moving = false);
   void showChangedPixels(HDC dc, const PixelRect& area);
-  void invalidateToolbar();
+  void invalidateFocusBar();
+  bool focusShown() const;
   markup::Point pictureAt(LPARAM lp) const;
 
   GdiTextPainter painter_;
@@ -70,6 +88,11 @@ class TFrmMarkup : public ui::PixelForm {
   std::vector<uint32_t> before_;  // a changed part's pixels before it is rendered again
   markup::ViewMap map_;
   std::vector<markup::ToolbarButton> buttons_;
+  std::vector<HWND> buttonWindows_;  // buttons_'s windows, children of the form
+  std::vector<char> shownChosen_;    // whether each button showed as the chosen one
+  // Owned by the form's window, destroyed with it.
+  HWND tooltip_ = nullptr;
+  HWND lastFocus_ = nullptr;  // the child that had the focus when the window was deactivated
   int toolbarHeight_ = 0;
   HWND view_ = nullptr;
   bool layingOut_ = false;

@@ -13,7 +13,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 std::vector<std::string> checkTranslationFormat(std::string_view bytes) {
   static constexpr std::array<std::string_view, 7> kFirstOrder{"ko", "en", "ja", "zh", "ru", "it", "fr"};
   static constexpr std::array<std::string_view, 7> kOrder{"ko", "en", "ja", "ru", "zh", "it", "fr"};
-  constexpr std::size_t kBlocks = 97;
+  constexpr std::size_t kBlocks = 121;
 
   std::vector<std::string> problems;
   if (bytes.starts_with(kBom))

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "markup/editor_view.h"
+#include "support/translate.h"
 
 namespace quorvel::markup {
 namespace {
@@ -263,6 +268,99 @@ TEST(MarkupEditorView, ToolbarHoldsEveryButtonOnceWithoutOverlap) {
   EXPECT_EQ(buttons.back().kind, ToolbarButton::cancel);
   EXPECT_EQ(buttons.back().rect.width(), 70);
   EXPECT_EQ(toolbarHeight(24, 4), 32);
+}
+
+// The shipped translation table, installed for one test.
+class MarkupToolbarNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(QV_SOURCE_DIR "/resources/translate.txt", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty()) << "cannot read resources/translate.txt";
+    installTranslationTable(TranslationTable::parse(bytes));
+  }
+  void TearDown() override { clearTranslation(); }
+};
+
+TEST_F(MarkupToolbarNames, EveryButtonIsNamedInEveryLanguageWithItsKey) {
+  const auto buttons = toolbarLayout(24, 4, 70);
+  for (const char16_t* language : {u"ko", u"en", u"ja", u"zh", u"ru", u"fr", u"it"}) {
+    setCurrentLanguage(language);
+    std::set<std::u16string> names;
+    for (const ToolbarButton& b : buttons) {
+      const std::u16string name = buttonName(b.kind, b.index);
+      EXPECT_FALSE(name.empty()) << b.kind << " " << b.index;
+      // Each language has a text of its own for every button (not the Korean one, but in Korean).
+      const std::u16string korean = buttonText(b.kind, b.index);
+      if (std::u16string_view(language) != u"ko")
+        EXPECT_NE(name.substr(0, korean.size()), korean) << b.kind << " " << b.index;
+      else
+        EXPECT_EQ(name.substr(0, korean.size()), korean);
+      names.insert(name);
+    }
+    EXPECT_EQ(names.size(), buttons.size()) << "no two buttons share a name";
+  }
+
+  setCurrentLanguage(u"en");
+  const struct {
+    ToolbarButton::Kind kind;
+    int index;
+    const char16_t* name;
+  } english[] = {
+      {ToolbarButton::tool, 0, u"Select (V)"},
+      {ToolbarButton::tool, kRectangleTool, u"Rectangle (R)"},
+      {ToolbarButton::tool, 8, u"Step number (N)"},
+      {ToolbarButton::tool, kToolCount - 1, u"Crop (C)"},
+      {ToolbarButton::colour, 0, u"Red"},
+      {ToolbarButton::colour, 7, u"White"},
+      {ToolbarButton::width, 0, u"Thin line (2 px)"},
+      {ToolbarButton::width, 2, u"Thick line (8 px)"},
+      {ToolbarButton::undo, 0, u"Undo (Ctrl+Z)"},
+      {ToolbarButton::redo, 0, u"Redo (Ctrl+Y)"},
+      {ToolbarButton::deliver, 0, u"Deliver (Enter)"},
+      {ToolbarButton::cancel, 0, u"Cancel (Esc)"},
+  };
+  for (const auto& e : english) EXPECT_EQ(buttonName(e.kind, e.index), e.name);
+  // Every tool's name ends in the key that picks it.
+  for (int i = 0; i < kToolCount; ++i) {
+    const std::u16string name = buttonName(ToolbarButton::tool, i);
+    EXPECT_EQ(name.substr(name.size() - 4), std::u16string(u" (") + char16_t(kTools[i].key) + u")");
+  }
+  setCurrentLanguage(u"ko");
+  EXPECT_EQ(buttonName(ToolbarButton::tool, kRectangleTool), u"사각형 (R)");
+  EXPECT_EQ(buttonName(ToolbarButton::width, 1), u"보통 선 (4 px)");
+  EXPECT_EQ(buttonName(ToolbarButton::tool, kToolCount), u"") << "outside the list: no name";
+}
+
+TEST(MarkupEditorView, ArrowsMoveWithinAGroupAndWrap) {
+  const auto buttons = toolbarLayout(24, 4, 70);
+  const auto indexOf = [&](ToolbarButton::Kind kind, int index) {
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i].kind == kind && buttons[i].index == index) return i;
+    return buttons.size();
+  };
+  const struct {
+    ToolbarButton::Kind kind;
+    int index, step;
+    ToolbarButton::Kind toKind;
+    int toIndex;
+  } cases[] = {
+      {ToolbarButton::tool, 0, 1, ToolbarButton::tool, 1},
+      {ToolbarButton::tool, 0, -1, ToolbarButton::tool, kToolCount - 1},
+      {ToolbarButton::tool, kToolCount - 1, 1, ToolbarButton::tool, 0},
+      {ToolbarButton::colour, 0, -1, ToolbarButton::colour, 7},
+      {ToolbarButton::colour, 7, 1, ToolbarButton::colour, 0},
+      {ToolbarButton::width, 2, 1, ToolbarButton::width, 0},
+      {ToolbarButton::width, 1, -1, ToolbarButton::width, 0},
+      {ToolbarButton::undo, 0, 1, ToolbarButton::redo, 0},
+      {ToolbarButton::redo, 0, 1, ToolbarButton::undo, 0},
+      {ToolbarButton::deliver, 0, -1, ToolbarButton::cancel, 0},
+      {ToolbarButton::cancel, 0, 1, ToolbarButton::deliver, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(neighbourInGroup(buttons, indexOf(c.kind, c.index), c.step), indexOf(c.toKind, c.toIndex))
+        << c.kind << " " << c.index << " " << c.step;
+  EXPECT_EQ(neighbourInGroup(buttons, buttons.size(), 1), buttons.size()) << "no button: stays";
 }
 
 }  // namespace

@@ -5,12 +5,23 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <oleacc.h>
+
 #include "harness_win.h"
+#include "markup/editor_view.h"
+#include "markup/frm_markup_win.h"
 #include "markup/raster.h"
 #include "qvctl_run_win.h"
+#include "support/com_scope_win.h"
+#include "support/scope_exit.h"
+#include "support/translate.h"
+#include "support/translate_win.h"
+#include "support/wide_strings_win.h"
+#include "ui/application_win.h"
 
 namespace qvtest {
 namespace {
@@ -334,6 +345,243 @@ TEST_F(Markup, AFloatingWindowsMarkUpReplacesItsPictureAndACropPinsThatPart) {
   const Expected drawn = outlined(20, 30, 120, 110, under);
   std::string diff;
   EXPECT_TRUE(waitFor([&] { return (diff = differences(grabScreen(expected), drawn)).empty(); }, 5s)) << diff;
+}
+
+// The editor's toolbar in English, without the mouse: what a screen reader and a keyboard user meet.
+class MarkupToolbar : public Markup {
+ protected:
+  void SetUp() override {
+    startFromSettings(L"en", 1, folder.path());
+    setSetting(L"markup", 1);
+    ASSERT_TRUE(quorvel::loadTranslationResource()) << "the table the program carries";
+    quorvel::setCurrentLanguage(u"en");
+  }
+  void TearDown() override {
+    Markup::TearDown();
+    quorvel::clearTranslation();
+  }
+};
+
+// The window with the keyboard focus in the editor's thread.
+HWND focusOf(HWND window) {
+  auto info = quorvel::sizedStruct<GUITHREADINFO>();
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+struct Accessible {
+  std::wstring name;
+  long role = 0, state = 0;
+  bool found = false;
+};
+// What a screen reader learns of a window's client object.
+Accessible accessibleOf(HWND h) {
+  Accessible a;
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(h, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+      !object)
+    return a;
+  const quorvel::ScopeExit release([&] { object->Release(); });
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  if (object->get_accName(self, &name) == S_OK && name) {
+    a.name.assign(name, ::SysStringLen(name));
+    ::SysFreeString(name);
+  }
+  VARIANT value{};
+  if (SUCCEEDED(object->get_accRole(self, &value)) && value.vt == VT_I4) a.role = value.lVal;
+  ::VariantClear(&value);
+  if (SUCCEEDED(object->get_accState(self, &value)) && value.vt == VT_I4) a.state = value.lVal;
+  ::VariantClear(&value);
+  a.found = true;
+  return a;
+}
+
+std::string narrow(const std::wstring& w) {
+  return std::string(w.begin(), w.end());
+}
+
+uint32_t screenPixel(POINT at) {
+  return grabScreen({at.x, at.y, at.x + 1, at.y + 1}).pixel(0, 0);
+}
+uint32_t fromColorRef(COLORREF c) {
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+TEST_F(MarkupToolbar, EveryButtonIsNamedReachedWithTabAndPressedWithKeys) {
+  const quorvel::ComScope com;
+  start();
+  EditorDriver editor(q->pid());
+  const Expected plain = screen();
+  AsyncSend capture(q->hwnd(), WM_COPYDATA, 0, kCapture);
+  ASSERT_TRUE(editor.waitOpen(plain)) << windows();
+
+  // The buttons, in the toolbar's order (the order of their windows), each named in English with
+  // its key; the tools, colours and widths are choices (the chosen one checked), the rest commands.
+  const std::vector<quorvel::markup::ToolbarButton> layout = quorvel::markup::toolbarLayout(24, 4, 64);
+  const std::vector<HWND> buttons = childrenOfClass(editor.editor, L"Button");
+  ASSERT_EQ(buttons.size(), layout.size());
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const auto& b = layout[i];
+    const std::wstring expected = quorvel::toWide(quorvel::markup::buttonName(b.kind, b.index));
+    SCOPED_TRACE(narrow(expected));
+    const Accessible a = accessibleOf(buttons[i]);
+    ASSERT_TRUE(a.found) << "AccessibleObjectFromWindow gave nothing";
+    EXPECT_FALSE(a.name.empty());
+    EXPECT_EQ(a.name, expected);
+    const bool choice = b.kind <= quorvel::markup::ToolbarButton::width;
+    EXPECT_EQ(a.role, choice ? ROLE_SYSTEM_RADIOBUTTON : ROLE_SYSTEM_PUSHBUTTON);
+    const bool chosen = (b.kind == quorvel::markup::ToolbarButton::tool && b.index == 1) ||
+                        (b.kind == quorvel::markup::ToolbarButton::colour && b.index == 0) ||
+                        (b.kind == quorvel::markup::ToolbarButton::width && b.index == 1);
+    EXPECT_EQ((a.state & STATE_SYSTEM_CHECKED) != 0, chosen) << "the defaults: rectangle, red, 4 px";
+    // Nothing to undo or redo yet.
+    const bool history =
+        b.kind == quorvel::markup::ToolbarButton::undo || b.kind == quorvel::markup::ToolbarButton::redo;
+    EXPECT_EQ((a.state & STATE_SYSTEM_UNAVAILABLE) != 0, history);
+  }
+  EXPECT_EQ(accessibleOf(buttons[1]).name, L"Rectangle (R)");
+  EXPECT_EQ(accessibleOf(buttons[11]).name, L"Red");
+  EXPECT_EQ(accessibleOf(buttons[19]).name, L"Thin line (2 px)");
+
+  // A tool's tooltip: its name and key, when the pointer rests on it.
+  RECT r{};
+  ::GetWindowRect(buttons[1], &r);
+  mouseMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  HWND tip = nullptr;
+  EXPECT_TRUE(waitFor([&] {
+    tip = visibleWindowOfClass(q->pid(), L"tooltips_class32");
+    return tip && windowText(tip) == L"Rectangle (R)";
+  })) << (tip ? narrow(windowText(tip)) : "no tooltip");
+  ::GetWindowRect(editor.view, &r);
+  mouseMoveTo(r.right - 20, r.bottom - 20);  // off the toolbar, the tooltip goes
+
+  // Tab from the picture visits every button that can be pressed (undo and redo cannot yet), in
+  // reading order, then the picture again; Shift+Tab goes back.
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == editor.view; })) << "the picture has the keys";
+  std::vector<HWND> order;
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (layout[i].kind != quorvel::markup::ToolbarButton::undo &&
+        layout[i].kind != quorvel::markup::ToolbarButton::redo)
+      order.push_back(buttons[i]);
+  order.push_back(editor.view);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    pressKey(VK_TAB);
+    ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == order[i]; }))
+        << "Tab " << i + 1 << ": " << narrow(windowText(focusOf(editor.editor)));
+  }
+  for (std::size_t back = 1; back <= 3; ++back) {
+    keyEvent(VK_SHIFT, true);
+    pressKey(VK_TAB);
+    keyEvent(VK_SHIFT, false);
+    ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == order[order.size() - 1 - back]; }))
+        << "Shift+Tab " << back << ": " << narrow(windowText(focusOf(editor.editor)));
+  }
+
+  // Keys on the toolbar: Space presses the focused tool, the arrows move within a group, Enter
+  // presses a colour; the tools' letters still pick tools there.
+  pressKey(VK_TAB);
+  pressKey(VK_TAB);
+  pressKey(VK_TAB);  // the picture again
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == editor.view; }));
+  for (int i = 0; i < 4; ++i) pressKey(VK_TAB);  // select, rectangle, highlighter, ellipse
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == buttons[3]; }));
+  pressKey(VK_SPACE);
+  EXPECT_TRUE(waitFor([&] { return accessibleOf(buttons[3]).state & STATE_SYSTEM_CHECKED; }))
+      << "ellipse chosen";
+  EXPECT_FALSE(accessibleOf(buttons[1]).state & STATE_SYSTEM_CHECKED) << "rectangle no more";
+  pressKey(VK_RIGHT);
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == buttons[4]; })) << "on to the line";
+  pressKey(VK_LEFT);
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == buttons[3]; }));
+  pressKey('P');
+  EXPECT_TRUE(waitFor([&] { return accessibleOf(buttons[6]).state & STATE_SYSTEM_CHECKED; })) << "P: the pen";
+  pressKey('E');
+  ASSERT_TRUE(waitFor([&] { return accessibleOf(buttons[3]).state & STATE_SYSTEM_CHECKED; }));
+  // To the blue colour (the fifth): into the colours with Tab, along them with the arrows.
+  for (int i = 0; i < 8; ++i) pressKey(VK_TAB);  // past the line ... crop
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == buttons[11]; })) << "the first colour";
+  pressKey(VK_LEFT);
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == buttons[18]; })) << "round to the last colour";
+  for (int i = 0; i < 5; ++i) pressKey(VK_RIGHT);  // round to the first, then on to the fifth
+  ASSERT_TRUE(waitFor([&] { return focusOf(editor.editor) == buttons[15]; }));
+  pressKey(VK_RETURN);
+  EXPECT_TRUE(waitFor([&] { return accessibleOf(buttons[15]).state & STATE_SYSTEM_CHECKED; }))
+      << "blue chosen";
+  EXPECT_TRUE(visibleWindowOfClass(q->pid(), L"TFrmMarkup"))
+      << "Enter on a button presses it, it does not deliver";
+
+  // A click on a button chooses it and gives the keys back to the picture, where Escape closes.
+  ::GetWindowRect(buttons[19], &r);  // the thin line
+  mouseMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  mouseButton(0, true);
+  mouseButton(0, false);
+  EXPECT_TRUE(waitFor([&] { return accessibleOf(buttons[19]).state & STATE_SYSTEM_CHECKED; }))
+      << "thin chosen";
+  EXPECT_TRUE(waitFor([&] { return focusOf(editor.editor) == editor.view; }))
+      << narrow(windowText(focusOf(editor.editor)));
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(editor.waitClosed());
+  ASSERT_TRUE(waitFor([&] { return capture.done(); }));
+  DWORD tool = 0, colour = 0;
+  EXPECT_TRUE(readSetting(L"markup_tool", tool) && tool == 3) << "the ellipse: " << tool;
+  EXPECT_TRUE(readSetting(L"markup_colour", colour) && colour == 4) << "blue: " << colour;
+  DWORD width = 1;
+  EXPECT_TRUE(readSetting(L"markup_width", width) && width == 0) << "thin: " << width;
+  EXPECT_TRUE(folder.files().empty()) << "nothing delivered";
+}
+
+// The editor in this process: Wine keeps each process's system colours apart (another process's
+// SetSysColors reaches the program's windows as WM_SYSCOLORCHANGE, but its GetSysColor keeps the old
+// colours), so the colours are switched where the editor runs. While it shows, a contrast scheme
+// shows at once in the toolbar and its buttons, not in the picture; switched back, the colours are
+// as before.
+TEST(MarkupColours, TheToolbarFollowsTheSystemColoursAtOnce) {
+  quorvel::ui::Application::instance().initialize(::GetModuleHandleW(nullptr));
+  startFromSettings(L"en", 0);
+  ASSERT_TRUE(quorvel::loadTranslationResource());
+  const quorvel::ScopeExit untranslate([] { quorvel::clearTranslation(); });
+  std::vector<uint8_t> grey(200 * 100 * 4, 0x80);
+  quorvel::TFrmMarkup editor(nullptr, quorvel::ImageView{grey.data(), 200, 100, 800}, RECT{0, 0, 200, 100});
+  editor.showNoActivate();
+  const std::vector<HWND>& buttons = editor.buttonHandles();
+  ASSERT_EQ(buttons.size(), quorvel::markup::toolbarLayout(24, 4, 64).size());
+
+  // The toolbar right of the last button, the face of Deliver inside its edge, the chosen tool
+  // (the rectangle) inside its edge, and the picture.
+  RECT r{};
+  ::GetClientRect(editor.handle(), &r);
+  POINT background{r.right - 4, 2};
+  ::ClientToScreen(editor.handle(), &background);
+  ::GetWindowRect(buttons[buttons.size() - 2], &r);
+  const POINT deliverFace{r.left + 4, r.top + 4};
+  ::GetWindowRect(buttons[1], &r);
+  const POINT chosenFace{r.left + 3, r.top + 3};
+  POINT picture{10, 10};
+  ::ClientToScreen(editor.viewHandle(), &picture);
+  const auto shows = [&](COLORREF face, COLORREF highlight) {
+    return screenPixel(background) == fromColorRef(face) && screenPixel(deliverFace) == fromColorRef(face) &&
+           screenPixel(chosenFace) == fromColorRef(highlight) && screenPixel(picture) == 0x808080;
+  };
+  const auto seen = [&] {
+    std::ostringstream text;
+    text << std::hex << screenPixel(background) << " " << screenPixel(deliverFace) << " "
+         << screenPixel(chosenFace) << " " << screenPixel(picture);
+    return text.str();
+  };
+  const int elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT};
+  COLORREF saved[std::size(elements)];
+  for (std::size_t i = 0; i < std::size(elements); ++i) saved[i] = ::GetSysColor(elements[i]);
+  ASSERT_TRUE(waitFor([&] { return shows(saved[0], saved[2]); })) << seen();
+
+  const COLORREF contrast[] = {RGB(0, 0, 0), RGB(255, 255, 0), RGB(0, 255, 255), RGB(0, 0, 0)};
+  ASSERT_TRUE(::SetSysColors(int(std::size(elements)), elements, contrast));
+  const quorvel::ScopeExit restore([&] { ::SetSysColors(int(std::size(elements)), elements, saved); });
+  EXPECT_TRUE(waitFor([&] { return shows(contrast[0], contrast[2]); })) << seen();
+  ::SetSysColors(int(std::size(elements)), elements, saved);
+  EXPECT_TRUE(waitFor([&] { return shows(saved[0], saved[2]); })) << seen();
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ std::wstring TFrmQuorvel::Deliver(ui::Bitmap& bitmap, const RECT& rect, Backgrou
         throw Error(wideToUtf8(tr(L"클립보드 사용을 방지하는 프로그램이 실행중입니다.")));
       break;
     case dsPrinter:
-      BitmapToPrinter(bitmap, dpi());
+      BitmapToPrinter(bitmap, dpi(), toWide(caption()));
       break;
     case dsFloating:
       CaptureFloating(bitmap, rect);

@@ -2,6 +2,7 @@
 #include <winspool.h>
 
 #include <string>
+#include <utility>
 
 #include "output/print_scale.h"
 
@@ -10,13 +11,14 @@
 #include "support/error.h"
 #include "support/handles_win.h"
 #include "support/system_error_win.h"
+#include "support/wide_strings_win.h"
 
 namespace quorvel {
 
 namespace {
 
-[[noreturn]] void fail(DWORD code) {
-  throwSystemError(code ? code : ERROR_GEN_FAILURE);
+[[noreturn]] void fail(DWORD code, const std::string& context = {}) {
+  throwSystemError(code ? code : ERROR_GEN_FAILURE, context);
 }
 
 std::wstring defaultPrinter() {
@@ -40,14 +42,17 @@ std::wstring defaultPrinter() {
 // drawing never leaves the printer waiting for the rest of the job.
 class PrintJob {
  public:
-  explicit PrintJob(HDC dc) : dc_(dc) {
+  PrintJob(HDC dc, const std::wstring& name, std::string context) : dc_(dc), context_(std::move(context)) {
     DOCINFOW doc{};
     doc.cbSize = sizeof(doc);
-    if (::StartDocW(dc_, &doc) <= 0) fail(::GetLastError());
+    // The name the print queue shows. Some print systems take a job without one to its end and
+    // then drop it (Wine's fails EndDoc with an invalid handle), so the job always has one.
+    doc.lpszDocName = name.c_str();
+    if (::StartDocW(dc_, &doc) <= 0) fail(::GetLastError(), context_);
     if (::StartPage(dc_) <= 0) {
       const DWORD err = ::GetLastError();
       ::EndDoc(dc_);
-      fail(err);
+      fail(err, context_);
     }
   }
   ~PrintJob() {
@@ -63,31 +68,43 @@ class PrintJob {
     ended_ = true;
     const bool page = ::EndPage(dc_) > 0;
     const DWORD err = ::GetLastError();
-    if (::EndDoc(dc_) <= 0) fail(::GetLastError());
-    if (!page) fail(err);
+    // Many print systems take the job only here, and a refusal surfaces here.
+    if (::EndDoc(dc_) <= 0) fail(::GetLastError(), context_);
+    if (!page) fail(err, context_);
   }
 
  private:
   HDC dc_;
+  std::string context_;
   bool ended_ = false;
 };
 
 }  // namespace
 
-void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch) {
+void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch, const std::wstring& documentName) {
   const std::wstring printer = defaultPrinter();
+  const std::string context = "Printing on \"" + wideToUtf8(printer) + "\" failed";
   const UniqueMemDc dc(::CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr));
-  if (!dc) fail(::GetLastError());
-  const int scaleX = printScale(::GetDeviceCaps(dc.get(), LOGPIXELSX), pixelsPerInch);
-  const int scaleY = printScale(::GetDeviceCaps(dc.get(), LOGPIXELSY), pixelsPerInch);
-
-  PrintJob job(dc.get());
+  if (!dc) fail(::GetLastError(), context);
   const ImageView image = bitmap.view();
-  if (scaleX > 0 && scaleY > 0 && image.width > 0 && image.height > 0) {
+  // Device coordinates start at the printable area's top-left corner.
+  const PrintSize size =
+      printSize(image.width, image.height, pixelsPerInch, ::GetDeviceCaps(dc.get(), LOGPIXELSX),
+                ::GetDeviceCaps(dc.get(), LOGPIXELSY), ::GetDeviceCaps(dc.get(), HORZRES),
+                ::GetDeviceCaps(dc.get(), VERTRES));
+
+  PrintJob job(dc.get(), documentName, context);
+  if (size.width > 0 && size.height > 0) {
+    if (size.shrunk) {
+      // Several pixels to one dot: averaged rather than some of them dropped.
+      ::SetStretchBltMode(dc.get(), HALFTONE);
+      ::SetBrushOrgEx(dc.get(), 0, 0, nullptr);
+    }
     const BITMAPINFO info = topDownDibInfo(image.width, image.height);
-    const int drawn = ::StretchDIBits(dc.get(), 0, 0, image.width * scaleX, image.height * scaleY, 0, 0,
-                                      image.width, image.height, image.bgra, &info, DIB_RGB_COLORS, SRCCOPY);
-    if (drawn <= 0) fail(::GetLastError());  // 0, or GDI_ERROR as a signed count; the job still ends first
+    const int drawn = ::StretchDIBits(dc.get(), 0, 0, size.width, size.height, 0, 0, image.width,
+                                      image.height, image.bgra, &info, DIB_RGB_COLORS, SRCCOPY);
+    if (drawn <= 0)
+      fail(::GetLastError(), context);  // 0, or GDI_ERROR as a signed count; the job still ends first
   }
   job.end();
 }

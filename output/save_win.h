@@ -27,10 +27,11 @@ void BitmapToWebPFile(const ui::Bitmap& bitmap, const std::wstring& fileName, in
 void BitmapToImageFile(const ui::Bitmap& bitmap, const std::wstring& fileName, ImageFileType type,
                        int quality);
 
-// Prints the bitmap alone on one page of the default printer, without a dialog, each screen
-// pixel as a whole number of printer dots (printScale). The job is ended on every path; errors
-// are raised after that.
-void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch);
+// Prints the bitmap alone on one page of the default printer, without a dialog, as a job named
+// `documentName`: each screen pixel as a whole number of printer dots while that fits the
+// printable area, otherwise as large as it is on screen or as fits (printSize). The job is ended
+// on every path; errors are raised after that.
+void BitmapToPrinter(const ui::Bitmap& bitmap, int pixelsPerInch, const std::wstring& documentName);
 
 // Replace the clipboard's contents with the image (a device-independent bitmap and PNG) or
 // with Unicode text. They never raise: when the clipboard cannot be used, typically because

@@ -6,6 +6,7 @@
 
 #include "fake_webp/fake_webp.h"
 #include "harness_win.h"
+#include "print_server_win.h"
 
 namespace qvtest {
 namespace {
@@ -111,11 +112,8 @@ TEST_F(Destinations, ClipboardHoldsTheImageForOtherPrograms) {
 }
 
 TEST_F(Destinations, PrinterWithoutADefaultPrinterReportsTheFailure) {
-  wchar_t name[256];
-  DWORD size = 256;
-  if (::GetDefaultPrinterW(name, &size)) {
-    GTEST_SKIP() << "this system has a default printer; the test needs none";
-  }
+  DefaultPrinter printer;
+  ASSERT_TRUE(printer.remove()) << "the user's default printer is gone for the test";
   setSetting(L"saveto", 9);
   Quorvel quorvel;
   AsyncSend send(quorvel.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");

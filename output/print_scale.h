@@ -29,10 +29,9 @@ struct PrintSize {
 // printerDpiX x printerDpiY dots per inch whose printable area is areaWidth x areaHeight dots:
 // - each pixel as a block of printScale dots per axis, when both scales are at least 1 and the
 //   scaled picture fits the printable area;
-// - otherwise the picture at its size on the screen (pixels / screenDpi inches per axis), shrunk
-//   as little as it must to fit the printable area, its proportions on paper kept whatever the
-//   two resolutions are. A printer coarser than the screen so prints the picture as large as it
-//   looks (never nothing), and one too large for the page fills the page's width or height.
+// - otherwise (a block scale of 0 on a printer coarser than the screen, or blocks too large for
+//   the page) the largest size that fits the printable area, its proportions on paper kept
+//   whatever the two resolutions are: the picture fills the area's width or height, never nothing.
 // Unknown resolutions count as one dot per pixel; an unknown printable area limits nothing.
 // Never less than one dot per axis for a picture that has pixels; {0, 0} for one that has none.
 inline PrintSize printSize(int width, int height, int screenDpi, int printerDpiX, int printerDpiY,
@@ -48,7 +47,7 @@ inline PrintSize printSize(int width, int height, int screenDpi, int printerDpiX
   const double naturalWidth = double(width) * printerDpiX / screenDpi;
   const double naturalHeight = double(height) * printerDpiY / screenDpi;
   double factor = 1;
-  if (bounded) factor = std::min({1.0, areaWidth / naturalWidth, areaHeight / naturalHeight});
+  if (bounded) factor = std::min(areaWidth / naturalWidth, areaHeight / naturalHeight);
   const auto dots = [&](double natural, int area) {
     const double d = std::floor(natural * factor + 0.5);
     const double limit = bounded ? area : 2147483647.0;

@@ -14,7 +14,7 @@ TEST(PrintScale, WholeDotsPerScreenPixel) {
       {600, 120, 5},  // exact
       {300, 96, 3},   // 3.125
       {96, 96, 1},    // same resolution
-      {72, 96, 0},    // a printer coarser than the screen (printSize then keeps the size on screen)
+      {72, 96, 0},    // a printer coarser than the screen (printSize then fits it to the page)
       {600, 0, 0},    // unknown resolutions never divide by zero
       {0, 96, 0},     // unknown printer resolution
       {-300, 96, 0},  // nonsense from a driver
@@ -87,7 +87,7 @@ TEST(PrintSize, WholeScaleWhileItFitsTheSizeOnScreenOtherwise) {
        3200,
        {2450, 1960, false}},
       {"a tall capture fills the height", 400, 4000, 96, 300, 300, 2450, 3200, {320, 3200, true}},
-      {"a printer coarser than the screen: the size on screen",
+      {"a printer coarser than the screen: the largest size that fits",
        300,
        200,
        96,
@@ -95,9 +95,9 @@ TEST(PrintSize, WholeScaleWhileItFitsTheSizeOnScreenOtherwise) {
        72,
        588,
        768,
-       {225, 150, true}},
+       {588, 392, false}},
       {"coarser and too large: fitted", 1280, 1024, 96, 72, 72, 588, 768, {588, 470, true}},
-      {"fine across, coarse down: 6 x 0 is not a scale", 300, 200, 96, 600, 72, 4900, 768, {1875, 150, true}},
+      {"fine across, coarse down: 6 x 0 is not a scale", 300, 200, 96, 600, 72, 4900, 768, {4900, 392, false}},
       {"different whole scales keep their blocks", 300, 200, 96, 600, 300, 4900, 3200, {1800, 600, false}},
       {"different resolutions fitted keep the proportions on paper",
        2000,
@@ -108,7 +108,7 @@ TEST(PrintSize, WholeScaleWhileItFitsTheSizeOnScreenOtherwise) {
        4800,
        6000,
        {4800, 1200, false}},
-      {"one pixel on a coarse printer is still one dot", 1, 1, 96, 72, 72, 588, 768, {1, 1, false}},
+      {"one pixel on a coarse printer fills the width", 1, 1, 96, 72, 72, 588, 768, {588, 588, false}},
       {"a thin line stays at least one dot thick", 20000, 1, 96, 300, 300, 2450, 3200, {2450, 1, true}},
       {"an unknown screen resolution: one dot per pixel",
        300,

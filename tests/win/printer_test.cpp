@@ -140,8 +140,8 @@ TEST_F(PrintedCapture, LandsAtThePrintableCornerAtTheSizeThatFits) {
        true},
       {"the whole screen at 300 dpi is too wide in 3 x 3 blocks: the width of the printable area", kQueue300,
        300, false, 50, 50, 2450, 1960, false},
-      {"a small capture on a printer coarser than the screen: its size on the screen", kQueue72, 72, true, 12,
-       12, 225, 150, false},
+      {"a small capture on a printer coarser than the screen: the largest size that fits", kQueue72, 72, true,
+       12, 12, 588, 392, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

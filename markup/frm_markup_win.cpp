@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <windowsx.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +11,13 @@
 #include <initializer_list>
 #include <utility>
 
-#include "markup/button_accessible_win.h"
 #include "support/foreground_win.h"
 #include "support/gdi_owners_win.h"
 #include "support/handles_win.h"
 #include "support/settings_win.h"
 #include "support/tr_win.h"
 #include "support/wide_strings_win.h"
+#include "ui/accessible_win.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/message_box_win.h"
 #include "ui/window_class_win.h"
@@ -866,11 +867,19 @@ LRESULT TFrmMarkup::buttonMessage(std::size_t index, UINT msg, WPARAM wp, LPARAM
       break;
     case WM_CHAR:
       return 0;
-    case WM_GETOBJECT:
-      if (const LRESULT answer =
-              answerButtonObject(self, wp, lp, buttons_[index].kind <= markup::ToolbarButton::width))
+    case WM_GETOBJECT: {
+      // The role the button plays: one of a group (a tool, colour or width) is a radio button,
+      // ticked while it is the chosen one (its window's user data); a command is a push button.
+      const bool choice = buttons_[index].kind <= markup::ToolbarButton::width;
+      if (const LRESULT answer = ui::answerGetObject(self, wp, lp, lifetime(), [self, choice] {
+            ui::AccessibleFacts facts;
+            facts.role = choice ? ROLE_SYSTEM_RADIOBUTTON : ROLE_SYSTEM_PUSHBUTTON;
+            if (choice && ::GetWindowLongPtrW(self, GWLP_USERDATA) != 0) facts.state = STATE_SYSTEM_CHECKED;
+            return facts;
+          }))
         return answer;
       break;
+    }
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(self, &TFrmMarkup::buttonProc, index);
       buttonWindows_[index] = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/exception_boundary_win.h"
 #include "ui/system_color_win.h"
 #include "ui/window_class_win.h"
+#include "support/system_library_win.h"
 #include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
@@ -25,6 +26,22 @@ BOOL CALLBACK tellColorsChanged(HWND child, LPARAM) {
   // Only top-level windows hear of it from the system; the controls (the drop-downs' lists, the
   // edits) keep brushes of their own that they renew on it.
   ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
+BOOL CALLBACK setVisualStyle(HWND child, LPARAM off) {
+  // uxtheme.dll from the system folder only, and only when it is needed.
+  using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static const auto setWindowTheme = [] {
+    const HMODULE uxtheme = loadSystemLibrary(L"uxtheme.dll");
+    return uxtheme ? reinterpret_cast<SetWindowThemeFn>(
+                         reinterpret_cast<void*>(::GetProcAddress(uxtheme, "SetWindowTheme")))
+                   : nullptr;
+  }();
+  if (!setWindowTheme) return FALSE;
+  // A name that no style has: no visual style (an empty one does the same on Windows, but Wine
+  // keeps its style for it). Null: the system's own again.
+  setWindowTheme(child, off ? L" " : nullptr, off ? L" " : nullptr);
   return TRUE;
 }
 
@@ -62,6 +79,7 @@ void Form::createHandle(HWND owner) {
   font_ = makeFont();
   sizeToClient();
   layoutControls();
+  styleControlsForColors();
 }
 
 void Form::sizeToClient() {
@@ -167,9 +185,20 @@ void Form::colorsChanged() {
   // Every colour is looked up as the window paints (see ui/system_color.h): telling the controls
   // and painting everything again is all a change needs, in every theme, even where the system's
   // contrast flag says nothing (Wine's stays off) while its colours change.
+  styleControlsForColors();
   ::EnumChildWindows(hwnd_, &tellColorsChanged, 0);
   onColorsChanged();
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void Form::styleControlsForColors() {
+  // A visual style draws a control in its own colours: a group's caption in the style's dark text
+  // on a contrast theme's dark face. Windows turns the styles off in a contrast theme; where it
+  // does not (Wine, or colours of the user's own), the form does it for its controls.
+  const bool classic = contrastColorsNow();
+  if (classic == classicControls_) return;
+  classicControls_ = classic;
+  ::EnumChildWindows(hwnd_, &setVisualStyle, classic ? 1 : 0);
 }
 
 void Form::setCaption(const std::u16string& text) {

@@ -85,12 +85,16 @@ class Form : public Component {
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   UniqueFont makeFont() const;
   void colorsChanged();
+  // The system controls of the form without their visual style while the colours are a contrast
+  // theme's, with it otherwise.
+  void styleControlsForColors();
   void sizeToClient();
 
   FormStyle style_;
   HWND hwnd_ = nullptr;
   int dpi_ = 96;
   bool modal_ = false;
+  bool classicControls_ = false;  // the controls' visual style is off
   UniqueFont font_;
   Button* defaultButton_ = nullptr;
   Button* cancelButton_ = nullptr;

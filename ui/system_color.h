@@ -38,6 +38,14 @@ constexpr Color textColorOn(Color background) {
   return background == clBtnFace ? clBtnText : clWindowText;
 }
 
+// The system's colours are a contrast theme's (or the user's own) rather than the default white
+// window with black text: the contrast flag says so, or the colours do (Wine changes the colours but
+// never reports the flag). Windows then draws its controls without their visual style, in the
+// system's colours, and so do ours.
+constexpr bool contrastColors(bool contrastFlag, std::uint32_t window, std::uint32_t windowText) {
+  return contrastFlag || (window & 0xFFFFFFu) != 0xFFFFFFu || (windowText & 0xFFFFFFu) != 0;
+}
+
 // The red-green-blue value of `c`: a fixed colour as it is, a system colour from `lookup(index)`.
 template <class Lookup>
 std::uint32_t resolveColor(Color c, Lookup&& lookup) {

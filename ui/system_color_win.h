@@ -16,6 +16,15 @@ inline COLORREF rgbOf(Color c) {
   return resolveColor(c, [](int index) { return ::GetSysColor(index); });
 }
 
+// The system's colours as they are now are a contrast theme's (see contrastColors).
+inline bool contrastColorsNow() {
+  auto hc = HIGHCONTRASTW{};
+  hc.cbSize = sizeof(hc);
+  const bool flag =
+      ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
+  return contrastColors(flag, ::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT));
+}
+
 // The DC's own brush, set to the colour now: nothing to create, nothing to free, never stale.
 inline HBRUSH colorBrush(HDC dc, Color c) {
   ::SetDCBrushColor(dc, rgbOf(c));

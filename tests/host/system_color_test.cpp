@@ -46,5 +46,23 @@ TEST(SystemColor, TextTakesTheSystemsColourMadeForItsBackground) {
   EXPECT_EQ(textColorOn(0x400000u), clWindowText);
 }
 
+TEST(SystemColor, ContrastIsTheFlagOrColoursOtherThanTheDefaultWhiteAndBlack) {
+  struct Row {
+    bool flag;
+    std::uint32_t window, text;
+    bool contrast;
+  };
+  const Row rows[] = {
+      {false, 0xFFFFFFu, 0x000000u, false},     // the default theme
+      {true, 0xFFFFFFu, 0x000000u, true},       // "High Contrast White" on Windows
+      {false, 0x000000u, 0x00FFFFu, true},      // the colours alone, as Wine reports a contrast theme
+      {false, 0xFFFFFFu, 0x800000u, true},      // the user's own text colour
+      {false, 0x3FFFFFFu, 0xFF000000u, false},  // bits beyond the colour do not count
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(contrastColors(r.flag, r.window, r.text), r.contrast)
+        << r.flag << " " << std::hex << r.window << " " << r.text;
+}
+
 }  // namespace
 }  // namespace quorvel::ui

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness_win.h"
+#include "http_server_win.h"
 #include "ui/application_win.h"
 #include "ui/check_box_win.h"
 #include "ui/dpi.h"
@@ -137,6 +138,25 @@ RECT leftStrip(HWND h, int width) {
   POINT origin{0, 0};
   ::ClientToScreen(h, &origin);
   return RECT{origin.x, origin.y, origin.x + width, origin.y + c.bottom};
+}
+
+// The caption of the first group frame among the window's children: the top strip of the frame.
+std::vector<Surface> groupCaption(HWND window, const std::string& name, int background, int text) {
+  for (HWND b : childrenOfClass(window, L"Button")) {
+    if ((::GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
+    const RECT r = screenRectOf(b);
+    const int dpi = static_cast<int>(::GetDpiForWindow(b));
+    return {{name,
+             RECT{r.left + ui::scaleToDpi(4, dpi), r.top, r.left + ui::scaleToDpi(60, dpi),
+                  r.top + ui::scaleToDpi(14, dpi)},
+             background, text}};
+  }
+  return {{name + " (not found)", RECT{}, background, text}};
+}
+
+std::vector<Surface> operator+(std::vector<Surface> a, const std::vector<Surface>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 // Empty when the surface is readable in the system's colours as they are now; else what is wrong.
@@ -360,7 +380,11 @@ TEST_F(ContrastProgram, EveryWindowFollowsTheSystemColoursWhileTheProgramRuns) {
   EXPECT_TRUE(waitFor(frameKeepsItsColours));
 
   ASSERT_TRUE(colors.toContrast());
-  expectReadable(surfaces(), "contrast");
+  // The group frames' captions too: Wine keeps its visual style, which would draw them in its own
+  // dark text, where Windows turns the styles off.
+  expectReadable(
+      surfaces() + groupCaption(sizeDialog, "size dialog's group caption", COLOR_BTNFACE, COLOR_BTNTEXT),
+      "contrast");
   EXPECT_TRUE(waitFor(frameKeepsItsColours)) << "the area frame keeps its own colours";
   ::ShowWindow(sizeDialog, SW_HIDE);
 
@@ -376,7 +400,9 @@ TEST_F(ContrastProgram, EveryWindowFollowsTheSystemColoursWhileTheProgramRuns) {
       s.push_back({"hotkey dialog's check box", screenRectOf(shift), COLOR_WINDOW, COLOR_WINDOWTEXT});
     return s;
   };
-  expectReadable(hotkeySurfaces(), "contrast");
+  expectReadable(hotkeySurfaces() +
+                     groupCaption(hotkey, "hotkey dialog's group caption", COLOR_WINDOW, COLOR_WINDOWTEXT),
+                 "contrast");
 
   // Back to the default theme: white again, without a restart.
   ASSERT_TRUE(colors.restore());
@@ -389,6 +415,59 @@ TEST_F(ContrastProgram, EveryWindowFollowsTheSystemColoursWhileTheProgramRuns) {
   EXPECT_TRUE(waitFor(frameKeepsItsColours));
   ::ShowWindow(sizeDialog, SW_HIDE);
   EXPECT_TRUE(q.process().running());
+}
+
+// The update prompt, shown at start by an update service of the test's own, with a notice to tick.
+TEST_F(ContrastProgram, TheUpdatePromptFollowsTheSystemColours) {
+  HttpServer server(200,
+                    "{\"update\":\"http:\\/\\/127.0.0.1\\/Setup.exe\",\"info\":{\"style\":\"hold\","
+                    "\"text\":\"Do not ask again WWW\",\"url\":\"\"}}");
+  struct ServiceAddress {
+    explicit ServiceAddress(int port) {
+      ::SetEnvironmentVariableW(L"QUORVEL_UPDATE_URL",
+                                (L"http://127.0.0.1:" + std::to_wstring(port) + L"/api.init.php").c_str());
+    }
+    ~ServiceAddress() {
+      ::SetEnvironmentVariableW(L"QUORVEL_UPDATE_URL", L"http://127.0.0.1:9/api.init.php");
+    }
+  } address(server.port());
+  Quorvel q;
+  HWND prompt = nullptr;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return (prompt = windowOfClass(q.pid(), L"TUpdateDialog")) != nullptr && ::IsWindowVisible(prompt);
+      },
+      20s));
+  SwitchedColors colors(prompt);
+  ASSERT_TRUE(colors.ready()) << "the colour hook could not be installed on the program";
+  ::SetWindowPos(prompt, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(q.hwnd(), nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  const auto surfaces = [&] {
+    const int dpi = static_cast<int>(::GetDpiForWindow(prompt));
+    std::vector<Surface> s{{"update prompt", leftStrip(prompt, ui::scaleToDpi(6, dpi)), COLOR_WINDOW}};
+    for (HWND h : childrenOfClass(prompt, L"Static")) {
+      if ((::GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        // The icon's corners lie outside its triangle: they show what it stands on.
+        const RECT r = screenRectOf(h);
+        s.push_back({"the icon's corner", RECT{r.left, r.top, r.left + 2, r.top + 2}, COLOR_WINDOW});
+      } else if (!windowText(h).empty() && s.size() < 3) {
+        s.push_back({"the prompt's text", screenRectOf(h), COLOR_WINDOW, COLOR_WINDOWTEXT});
+      }
+    }
+    for (HWND b : childrenOfClass(prompt, L"Button"))
+      if ((::GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+        s.push_back({"the notice's check box", screenRectOf(b), COLOR_WINDOW, COLOR_WINDOWTEXT});
+    return s;
+  };
+  EXPECT_EQ(surfaces().size(), 4u) << "the prompt, its icon, its text and the notice";
+  expectReadable(surfaces(), "default");
+  ASSERT_TRUE(colors.toContrast());
+  expectReadable(surfaces(), "contrast");
+  ASSERT_TRUE(colors.restore());
+  expectReadable(surfaces(), "restored");
+  ::PostMessageW(prompt, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(waitFor([&] { return !::IsWindowVisible(prompt) || !::IsWindow(prompt); }));
 }
 
 }  // namespace

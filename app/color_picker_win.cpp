@@ -48,10 +48,12 @@ void TFrmQuorvel::N7Click() {
 
 void TFrmQuorvel::LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& text) {
   const bool selected = dis.itemState & ODS_SELECTED;
-  const UniqueBrush back(::CreateSolidBrush(selected ? RGB(0x33, 0x99, 0xFF) : RGB(255, 255, 255)));
-  ::FillRect(dis.hDC, &dis.rcItem, back.get());
+  // The row in the system's list colours, as the drop-downs draw theirs; the swatch is the colour
+  // itself, outlined in the text colour so that it stands out on any background.
+  ::FillRect(dis.hDC, &dis.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   ::SetBkMode(dis.hDC, TRANSPARENT);
-  ::SetTextColor(dis.hDC, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  const COLORREF ink = ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  ::SetTextColor(dis.hDC, ink);
   const std::wstring w = toWide(text);
   RECT clip = dis.rcItem;
   ::ExtTextOutW(dis.hDC, scale(20), dis.rcItem.top, ETO_CLIPPED, &clip, w.c_str(),
@@ -60,7 +62,7 @@ void TFrmQuorvel::LstColorDrawItem(DRAWITEMSTRUCT& dis, const std::u16string& te
                     dis.rcItem.bottom - scale(2)};
   const UniqueBrush fill(::CreateSolidBrush(colorOfCode(text)));
   ::FillRect(dis.hDC, &swatch, fill.get());
-  const UniquePen pen(::CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+  const UniquePen pen(::CreatePen(PS_SOLID, 1, ink));
   SelectObjectScope usePen(dis.hDC, pen.get());
   ::MoveToEx(dis.hDC, swatch.left, swatch.top, nullptr);
   ::LineTo(dis.hDC, swatch.right, swatch.top);

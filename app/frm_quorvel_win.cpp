@@ -125,6 +125,8 @@ void TFrmQuorvel::buildControls() {
   LblColor = &Card2->add<ui::Label>("LblColor", DesignRect{23, 0, 100, 15}, u"FFFFFF");
   LstColor = &Card2->add<ui::ListBox>("LstColor", DesignRect{0, 21, 145, 75}, 15, L"Courier New", -12);
   Panel1 = &Card3->add<ui::Panel>("Panel1", DesignRect{0, 0, 145, 96});
+  // The window, its labels and lists take the system's colours; the recording badge (red circle,
+  // yellow and white texts), the colour swatch and the blue credit link keep theirs: they are content.
   ShpRec = &Panel1->add<ui::Shape>("ShpRec", DesignRect{0, 8, 145, 81}, ui::Shape::Kind::Circle,
                                    RGB(255, 0, 0), RGB(255, 0, 0));
   Label1 = &Panel1->add<ui::Label>("Label1", DesignRect{24, 30, 97, 15}, u"녹화중", ui::Label::Align::Center,

@@ -20,6 +20,8 @@ namespace {
 //       LvlRecTime     label, centred      6,  5    PnlRec's width x 15, maroon
 //     PnlClose       panel, right       W-80,  0    80 x 25   shown over 112
 //       BtnClose       image, hand        58,  5    16 x 16
+// The frame's colours are its own and no theme changes them: the red ring marks the area on any
+// screen, and the dark-red header with its white and maroon texts is part of that mark.
 constexpr COLORREF kHeadColor = RGB(64, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kMaroon = RGB(128, 0, 0);

@@ -32,17 +32,18 @@ ui::FormStyle explorerStyle() {
   s.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   s.clientWidth = 695;
   s.clientHeight = 572;
-  s.background = ::GetSysColor(COLOR_BTNFACE);
+  s.background = ui::clBtnFace;
   s.fontHeight = -11;
   s.fontFace = L"Tahoma";
   return s;
 }
 
-// A chevron of two strokes in a 16 x 16 glyph, pointing left or right; grey when disabled.
+// A chevron of two strokes in a 16 x 16 glyph, pointing left or right, in the button face's text
+// colour; grey when disabled.
 void drawChevron(HDC dc, const RECT& glyph, bool enabled, bool left) {
   const int size = glyph.right - glyph.left;
   const int unit = size / 16 > 0 ? size / 16 : 1;
-  const COLORREF color = enabled ? RGB(0x20, 0x20, 0x20) : ::GetSysColor(COLOR_GRAYTEXT);
+  const COLORREF color = ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   const UniquePen pen(::CreatePen(PS_SOLID, 2 * unit, color));
   const HGDIOBJ old = ::SelectObject(dc, pen.get());
   const int tipX = glyph.left + (left ? 5 : 11) * size / 16, backX = glyph.left + (left ? 10 : 6) * size / 16;
@@ -92,7 +93,7 @@ TFrmIExplorer::TFrmIExplorer(ui::Component* owner, Host host)
       "Edit1", ui::DesignRect{0, kEditTop, 695 - kButtonsWidth - kMarginWidth, kEditHeight}, u"https://");
   Panel4 =
       &Panel1->add<ui::Panel>("Panel4", ui::DesignRect{695 - kMarginWidth, 0, kMarginWidth, kToolbarHeight});
-  for (ui::Panel* p : {Panel1, Panel2, Panel3, Panel4}) p->background = ::GetSysColor(COLOR_BTNFACE);
+  for (ui::Panel* p : {Panel1, Panel2, Panel3, Panel4}) p->background = ui::clBtnFace;
   BrowserEvents::Handlers events;
   events.commandStateChange = [this](int command, bool enable) { WBCommandStateChange(command, enable); };
   events.newWindow = [this](bool& cancel) { WBNewWindow(cancel); };

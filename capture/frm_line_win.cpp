@@ -13,7 +13,7 @@ uint8_t DashPattern = 0;
 namespace {
 ui::FormStyle lineStyle() {
   ui::FormStyle s = ui::pixelFormStyle(L"TFrmLine");
-  s.background = ::GetSysColor(COLOR_BTNFACE);
+  s.background = ui::clBtnFace;
   s.eraseBackground = true;  // between two dash redraws the ring shows the window colour
   return s;
 }

@@ -27,7 +27,7 @@ ui::FormStyle sizeStyle() {
   s.className = L"TFrmSize";
   s.style = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
   s.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOPMOST;
-  s.background = ::GetSysColor(COLOR_BTNFACE);
+  s.background = ui::clBtnFace;
   s.clientWidth = kClientWidth;
   s.clientHeight = kClientHeight;
   return s;
@@ -49,7 +49,7 @@ TFrmSize::TFrmSize(ui::Component* owner) : ui::Form(owner, "FrmSize", sizeStyle(
     const std::u16string title = kTitles[n];
     auto& group = add<ui::GroupBox>(n == 0 ? std::string("GrpArea") : suffixed("GrpConfig", n),
                                     DesignRect{8, 6 + n * kGroupStep, 300, 52}, title);
-    group.background = ::GetSysColor(COLOR_BTNFACE);
+    group.background = ui::clBtnFace;
     auto& lblWidth = group.add<ui::Label>(suffixed("LblWidth", n), DesignRect{12, 24, 44, 15}, u"넓이 :");
     auto& width = group.add<ui::SpinEdit>(suffixed("EditWidth", n), DesignRect{58, 20, 64, 22}, 64, 9999, 64);
     auto& lblHeight = group.add<ui::Label>(suffixed("LblHeight", n), DesignRect{130, 24, 44, 15}, u"높이 :");

@@ -22,7 +22,7 @@ constexpr WPARAM kDragMove = 0xF012;
 ui::FormStyle floatingStyle() {
   ui::FormStyle s = ui::pixelFormStyle(L"TFrmFloating");
   s.cursor = IDC_ARROW;
-  s.background = ::GetSysColor(COLOR_BTNFACE);
+  s.background = ui::clBtnFace;
   return s;
 }
 }  // namespace

@@ -177,6 +177,14 @@ void Application::destroyDoomed() noexcept {
   }
 }
 
+namespace {
+BOOL CALLBACK tellHiddenOwnedWindow(HWND hwnd, LPARAM self) {
+  if (hwnd != reinterpret_cast<HWND>(self) && ::GetWindow(hwnd, GW_OWNER) && !::IsWindowVisible(hwnd))
+    ::SendMessageW(hwnd, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+}  // namespace
+
 LRESULT CALLBACK Application::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   Application& app = instance();
   // Queued work runs outside any handler scope: each item is a handler of its own.
@@ -188,6 +196,12 @@ LRESULT CALLBACK Application::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
       case WM_HELP:
         return TRUE;  // no help system
+      case WM_SYSCOLORCHANGE:
+        // The system tells the top-level windows that are shown or have no owner; a form that is
+        // closed and owned (a dialog) hears it from here, so that its controls renew their brushes
+        // before it opens again.
+        ::EnumThreadWindows(::GetCurrentThreadId(), &tellHiddenOwnedWindow, reinterpret_cast<LPARAM>(hwnd));
+        return 0;
       case WM_DESTROY:
         // The end of the program: queued work is freed without running (see finalize()).
         app.wakeWindow_ = nullptr;

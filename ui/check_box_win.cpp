@@ -4,6 +4,7 @@
 
 #include "ui/application_win.h"
 #include "ui/form_win.h"
+#include "ui/system_color_win.h"
 #include "ui/window_class_win.h"
 
 namespace quorvel::ui {
@@ -41,8 +42,11 @@ bool CheckBox::onCommand(WORD code) {
 }
 
 HBRUSH CheckBox::onCtlColor(HDC dc) {
+  // The colours of what the box stands on, and the text colour made for it.
+  const Color back = backgroundBehind();
   ::SetBkMode(dc, TRANSPARENT);
-  return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  ::SetTextColor(dc, rgbOf(textColorOn(back)));
+  return colorBrush(dc, back);
 }
 
 }  // namespace quorvel::ui

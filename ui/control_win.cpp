@@ -6,6 +6,7 @@
 #include "ui/application_win.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
+#include "ui/panel_win.h"
 #include "ui/window_class_win.h"
 #include "support/wide_strings_win.h"
 
@@ -36,6 +37,12 @@ HWND Control::parentHandle() const {
   if (auto* c = dynamic_cast<Control*>(owner())) return c->handle();
   if (auto* f = dynamic_cast<Form*>(owner())) return f->handle();
   return nullptr;
+}
+
+Color Control::backgroundBehind() const {
+  if (const auto* panel = dynamic_cast<const Panel*>(owner())) return panel->background;
+  if (const Form* f = form()) return f->background();
+  return clWindow;
 }
 
 int Control::scale(int n) const {

@@ -10,6 +10,7 @@
 #include "support/handles_win.h"
 #include "ui/accessible_win.h"
 #include "ui/component.h"
+#include "ui/system_color.h"
 
 namespace quorvel::ui {
 
@@ -53,6 +54,8 @@ class Control : public Component {
   virtual HBRUSH onCtlColor(HDC) { return nullptr; }
   // The mouse cursor over the control; null: the window class's own.
   virtual HCURSOR cursor() const { return nullptr; }
+  // The colour of what the control stands on: its panel's, else its form's.
+  Color backgroundBehind() const;
   // A message to the control's own window before the window has it; true: answered with `result`.
   virtual bool filterMessage(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& /*result*/) {
     return false;

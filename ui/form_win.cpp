@@ -9,7 +9,9 @@
 #include "ui/control_win.h"
 #include "ui/dpi.h"
 #include "ui/exception_boundary_win.h"
+#include "ui/system_color_win.h"
 #include "ui/window_class_win.h"
+#include "support/system_library_win.h"
 #include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
@@ -32,6 +34,36 @@ HWND firstTabStop(HWND parent) {
 void layoutTree(Component& c) {
   for (const auto& child : c.components())
     if (auto* control = dynamic_cast<Control*>(child.get())) control->layout();
+}
+
+BOOL CALLBACK tellColorsChanged(HWND child, LPARAM) {
+  // Only top-level windows hear of it from the system; the controls (the drop-downs' lists, the
+  // edits) keep brushes of their own that they renew on it.
+  ::SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+  return TRUE;
+}
+
+BOOL CALLBACK setVisualStyle(HWND child, LPARAM off) {
+  // uxtheme.dll from the system folder only, and only when it is needed.
+  using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  static const auto setWindowTheme = [] {
+    const HMODULE uxtheme = loadSystemLibrary(L"uxtheme.dll");
+    return uxtheme ? reinterpret_cast<SetWindowThemeFn>(
+                         reinterpret_cast<void*>(::GetProcAddress(uxtheme, "SetWindowTheme")))
+                   : nullptr;
+  }();
+  if (!setWindowTheme) return FALSE;
+  // A name that no style has: no visual style (an empty one does the same on Windows, but Wine
+  // keeps its style for it). Null: the system's own again.
+  setWindowTheme(child, off ? L" " : nullptr, off ? L" " : nullptr);
+  return TRUE;
+}
+
+// A contrast theme turned on or off: Windows tells the top-level windows with WM_SETTINGCHANGE.
+bool contrastSettingChanged(WPARAM wp, LPARAM lp) {
+  if (wp == SPI_SETHIGHCONTRAST) return true;
+  const auto* area = reinterpret_cast<const wchar_t*>(lp);
+  return area && ::lstrcmpiW(area, L"ImmersiveColorSet") == 0;
 }
 }  // namespace
 
@@ -58,7 +90,6 @@ void Form::createHandle(HWND owner) {
   HINSTANCE inst = Application::instance().hinstance();
   ensureWindowClass(style_.className.c_str(), &Form::wndProc, ::LoadIconW(inst, MAKEINTRESOURCEW(1)),
                     CS_DBLCLKS, style_.cursor);
-  brush_.reset(::CreateSolidBrush(style_.background));
   const std::wstring caption = toWide(caption_);
   createWindow(style_.exStyle, style_.className.c_str(), caption.c_str(), style_.style, CW_USEDEFAULT,
                CW_USEDEFAULT, 100, 100, owner, nullptr, this);
@@ -69,6 +100,7 @@ void Form::createHandle(HWND owner) {
   layoutControls();
   // Focus rectangles and access keys hidden until the keyboard is used, as the system's dialogs do.
   ::SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
+  styleControlsForColors();
 }
 
 void Form::sizeToClient() {
@@ -187,6 +219,26 @@ void Form::keyboardMenu(HWND target) {
   if (onMouseUp) onMouseUp(1, at);
 }
 
+void Form::colorsChanged() {
+  // Every colour is looked up as the window paints (see ui/system_color.h): telling the controls
+  // and painting everything again is all a change needs, in every theme, even where the system's
+  // contrast flag says nothing (Wine's stays off) while its colours change.
+  styleControlsForColors();
+  ::EnumChildWindows(hwnd_, &tellColorsChanged, 0);
+  onColorsChanged();
+  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void Form::styleControlsForColors() {
+  // A visual style draws a control in its own colours: a group's caption in the style's dark text
+  // on a contrast theme's dark face. Windows turns the styles off in a contrast theme; where it
+  // does not (Wine, or colours of the user's own), the form does it for its controls.
+  const bool classic = contrastColorsNow();
+  if (classic == classicControls_) return;
+  classicControls_ = classic;
+  ::EnumChildWindows(hwnd_, &setVisualStyle, classic ? 1 : 0);
+}
+
 void Form::setCaption(const std::u16string& text) {
   Component::setCaption(text);
   if (hwnd_) ::SetWindowTextW(hwnd_, toWide(text).c_str());
@@ -217,9 +269,16 @@ LRESULT Form::handleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (!style_.eraseBackground) return 1;
       RECT r;
       ::GetClientRect(hwnd_, &r);
-      ::FillRect(reinterpret_cast<HDC>(wp), &r, brush_.get());
+      const HDC dc = reinterpret_cast<HDC>(wp);
+      ::FillRect(dc, &r, colorBrush(dc, style_.background));
       return 1;
     }
+    case WM_SYSCOLORCHANGE:
+      colorsChanged();
+      break;
+    case WM_SETTINGCHANGE:
+      if (contrastSettingChanged(wp, lp)) colorsChanged();
+      break;
     case WM_CLOSE:
       if (onCloseQuery()) ::DestroyWindow(hwnd_);
       return 0;

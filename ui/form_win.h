@@ -6,6 +6,7 @@
 
 #include "support/handles_win.h"
 #include "ui/component.h"
+#include "ui/system_color.h"
 
 namespace quorvel::ui {
 
@@ -14,8 +15,8 @@ struct FormStyle {
   DWORD style = WS_CAPTION | WS_SYSMENU;
   DWORD exStyle = 0;
   int clientWidth = 0, clientHeight = 0;  // design pixels
-  COLORREF background = RGB(255, 255, 255);
-  int fontHeight = -12;  // design pixels: Segoe UI 9 pt at 96 dpi
+  Color background = clWindow;            // white in the default theme
+  int fontHeight = -12;                   // design pixels: Segoe UI 9 pt at 96 dpi
   std::wstring fontFace = L"Segoe UI";
   const wchar_t* cursor = IDC_ARROW;  // the class's cursor: a system cursor id
   // False: the background is never erased, for windows that paint every pixel themselves (no
@@ -54,7 +55,7 @@ class Form : public Component {
   // Asks the form to close: the close query decides, as for the close box.
   void close();
   void setCaption(const std::u16string& text) override;
-  COLORREF background() const { return style_.background; }
+  Color background() const { return style_.background; }
 
   // The push buttons that Enter and Escape press, as in a dialog box; either may be null. The
   // default one shows the system's default mark, which moves to another push button of the form
@@ -88,18 +89,26 @@ class Form : public Component {
   // sizes its client area to the design; a form placed in physical pixels keeps its bounds.
   virtual void placeForDpi(const RECT& suggested);
   void layoutControls();
+  // The system's colours or its contrast theme changed: every control has been told and the
+  // whole window is painted again. A form that keeps something made from the colours renews it
+  // here.
+  virtual void onColorsChanged() {}
 
  private:
   static LRESULT CALLBACK wndProc(HWND, UINT, WPARAM, LPARAM) noexcept;
   UniqueFont makeFont() const;
+  void colorsChanged();
+  // The system controls of the form without their visual style while the colours are a contrast
+  // theme's, with it otherwise.
+  void styleControlsForColors();
   void sizeToClient();
 
   FormStyle style_;
   HWND hwnd_ = nullptr;
   int dpi_ = 96;
   bool modal_ = false;
+  bool classicControls_ = false;  // the controls' visual style is off
   UniqueFont font_;
-  UniqueBrush brush_;
   Button* defaultButton_ = nullptr;
   Button* cancelButton_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control that had the focus when the form was last deactivated

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ui/form_win.h"
-#include "ui/panel_win.h"
+#include "ui/system_color_win.h"
 
 namespace quorvel::ui {
 
@@ -18,14 +18,9 @@ void IconView::create() {
 
 HBRUSH IconView::onCtlColor(HDC dc) {
   // Around the icon shows the colour of what it stands on, not the system's grey.
-  COLORREF color = RGB(255, 255, 255);
-  if (const auto* panel = dynamic_cast<const Panel*>(owner()))
-    color = panel->background;
-  else if (const Form* f = form())
-    color = f->background();
-  ::SetBkColor(dc, color);
-  ::SetDCBrushColor(dc, color);
-  return static_cast<HBRUSH>(::GetStockObject(DC_BRUSH));
+  const Color color = backgroundBehind();
+  ::SetBkColor(dc, rgbOf(color));
+  return colorBrush(dc, color);
 }
 
 }  // namespace quorvel::ui

@@ -7,11 +7,12 @@
 #include "support/dib_info_win.h"
 #include "support/gdi_owners_win.h"
 #include "ui/exception_boundary_win.h"
+#include "ui/system_color_win.h"
 #include "ui/window_class_win.h"
 
 namespace quorvel::ui {
 
-Image::Image(Component* owner, std::string name, DesignRect rect, COLORREF background, bool clickable)
+Image::Image(Component* owner, std::string name, DesignRect rect, Color background, bool clickable)
     : Control(owner, std::move(name), rect), background_(background), clickable_(clickable) {}
 
 void Image::create() {
@@ -36,7 +37,8 @@ void Image::paint(HDC target) const {
   if (r.right <= 0 || r.bottom <= 0) return;
   // The picture over the background, blended here, and the whole control in one copy.
   std::vector<uint8_t> pixels(static_cast<std::size_t>(r.right) * r.bottom * 4);
-  const uint8_t back[3] = {GetBValue(background_), GetGValue(background_), GetRValue(background_)};
+  const COLORREF background = rgbOf(background_);
+  const uint8_t back[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
   for (int y = 0; y < r.bottom; ++y) {
     for (int x = 0; x < r.right; ++x) {
       uint8_t* out = &pixels[(static_cast<std::size_t>(y) * r.right + x) * 4];

@@ -11,7 +11,7 @@ namespace quorvel::ui {
 // their own size in the top-left corner. Clickable, with the hand cursor, when made with `clickable`.
 class Image : public Control {
  public:
-  Image(Component* owner, std::string name, DesignRect rect, COLORREF background, bool clickable = false);
+  Image(Component* owner, std::string name, DesignRect rect, Color background, bool clickable = false);
 
   // Replaces the picture: width x height pixels, 4 bytes each, premultiplied.
   void setPicture(std::vector<uint8_t> bgra, int width, int height);
@@ -30,7 +30,7 @@ class Image : public Control {
   void paint(HDC target) const;
   std::vector<uint8_t> bgra_;
   int width_ = 0, height_ = 0;
-  COLORREF background_;
+  Color background_;
   bool clickable_;
 };
 

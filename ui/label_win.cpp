@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "ui/form_win.h"
+#include "ui/system_color_win.h"
 #include "support/wide_strings_win.h"
 
 namespace quorvel::ui {
 
 Label::Label(Component* owner, std::string name, DesignRect rect, std::u16string caption, Align align,
-             COLORREF color, bool bold, bool clickable)
+             Color color, bool bold, bool clickable)
     : Control(owner, std::move(name), rect),
       color_(color),
       align_(align),
@@ -55,13 +56,13 @@ void Label::setCaption(const std::u16string& text) {
   Control::setCaption(text);
 }
 
-void Label::setColor(COLORREF color) {
+void Label::setColor(Color color) {
   if (color == color_) return;
   color_ = color;
   repaint();
 }
 
-void Label::setBackground(COLORREF background) {
+void Label::setBackground(Color background) {
   if (background == background_) return;
   background_ = background;
   repaint();
@@ -142,8 +143,7 @@ bool Label::onDrawItem(DRAWITEMSTRUCT& dis) {
   if (!mem || !bitmap) return true;
   SelectObjectScope useBitmap(mem.get(), bitmap.get());
   RECT area{0, 0, w, h};
-  UniqueBrush back(::CreateSolidBrush(background_));
-  ::FillRect(mem.get(), &area, back.get());
+  ::FillRect(mem.get(), &area, colorBrush(mem.get(), background_));
   if (backdrop_ && backdrop_->handle()) {
     // The picture of the control beneath, placed as it lies on the screen.
     POINT origin{0, 0};
@@ -156,7 +156,8 @@ bool Label::onDrawItem(DRAWITEMSTRUCT& dis) {
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
   SelectObjectScope useFont(mem.get(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(mem.get(), TRANSPARENT);
-  ::SetTextColor(mem.get(), (dis.itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : color_);
+  ::SetTextColor(mem.get(),
+                 (dis.itemState & ODS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT) : rgbOf(textColor()));
   const std::wstring text = toWide(caption_);
   ::DrawTextW(mem.get(), text.c_str(), static_cast<int>(text.size()), &area,
               DT_NOPREFIX | DT_WORDBREAK | (align_ == Align::Center ? DT_CENTER : DT_LEFT));

@@ -11,7 +11,7 @@ class Label : public Control {
  public:
   enum class Align { Left, Center };
   Label(Component* owner, std::string name, DesignRect rect, std::u16string caption,
-        Align align = Align::Left, COLORREF color = RGB(0, 0, 0), bool bold = false, bool clickable = false);
+        Align align = Align::Left, Color color = clWindowText, bool bold = false, bool clickable = false);
   ComponentKind kind() const override { return ComponentKind::Label; }
   bool onCommand(WORD code) override;
   bool onDrawItem(DRAWITEMSTRUCT& dis) override;
@@ -24,10 +24,10 @@ class Label : public Control {
   void setCaption(const std::u16string& text) override;
 
   // Each change repaints the label.
-  COLORREF color() const { return color_; }
-  void setColor(COLORREF color);
-  COLORREF background() const { return background_; }
-  void setBackground(COLORREF background);
+  Color color() const { return color_; }
+  void setColor(Color color);
+  Color background() const { return background_; }
+  void setBackground(Color background);
   bool bold() const { return bold_; }
   void setBold(bool bold);
   bool underline() const { return underline_; }
@@ -44,9 +44,12 @@ class Label : public Control {
 
  private:
   void repaint();
+  // The window's text colour, the default, follows the background: on a button face, the button
+  // face's text colour.
+  Color textColor() const { return color_ == clWindowText ? textColorOn(background_) : color_; }
 
-  COLORREF color_;
-  COLORREF background_ = RGB(255, 255, 255);
+  Color color_;
+  Color background_ = clWindow;
   Align align_;
   bool bold_, clickable_;
   bool underline_ = false;

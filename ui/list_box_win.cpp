@@ -61,7 +61,7 @@ void ListBox::setItemIndex(int index) {
 bool ListBox::onDrawItem(DRAWITEMSTRUCT& dis) {
   const int i = static_cast<int>(dis.itemID);
   if (i < 0 || i >= static_cast<int>(items_.size())) {
-    ::FillRect(dis.hDC, &dis.rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::FillRect(dis.hDC, &dis.rcItem, ::GetSysColorBrush(COLOR_WINDOW));
     return true;
   }
   if (onDraw) onDraw(dis, items_[i]);

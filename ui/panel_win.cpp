@@ -6,6 +6,7 @@
 #include "ui/card_panel_win.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
+#include "ui/system_color_win.h"
 #include "ui/window_class_win.h"
 
 namespace quorvel::ui {
@@ -34,19 +35,18 @@ LRESULT CALLBACK Panel::wndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexc
       // A system control of the panel's own (a group frame and its caption) stands on the panel's
       // colour, not on the system's grey.
       auto* self = Control::fromHandle(hwnd);
-      const COLORREF color = self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255);
+      const Color color = self ? static_cast<Panel*>(self)->background : clWindow;
       const HDC dc = reinterpret_cast<HDC>(wp);
-      ::SetBkColor(dc, color);
-      ::SetDCBrushColor(dc, color);
-      return reinterpret_cast<LRESULT>(::GetStockObject(DC_BRUSH));
+      ::SetBkColor(dc, rgbOf(color));
+      ::SetTextColor(dc, rgbOf(textColorOn(color)));
+      return reinterpret_cast<LRESULT>(colorBrush(dc, color));
     }
     if (msg == WM_ERASEBKGND) {
       auto* self = Control::fromHandle(hwnd);
       RECT r;
       ::GetClientRect(hwnd, &r);
-      const UniqueBrush brush(
-          ::CreateSolidBrush(self ? static_cast<Panel*>(self)->background : RGB(255, 255, 255)));
-      ::FillRect(reinterpret_cast<HDC>(wp), &r, brush.get());
+      const HDC dc = reinterpret_cast<HDC>(wp);
+      ::FillRect(dc, &r, colorBrush(dc, self ? static_cast<Panel*>(self)->background : clWindow));
       return 1;
     }
     return ::DefWindowProcW(hwnd, msg, wp, lp);

@@ -3,13 +3,14 @@
 
 namespace quorvel::ui {
 
-// A plain white container; a card panel shows exactly one of its cards.
+// A plain container in the window colour (white in the default theme); a card panel shows exactly one of its
+// cards.
 class Panel : public Control {
  public:
   Panel(Component* owner, std::string name, DesignRect rect);
   ComponentKind kind() const override { return ComponentKind::Panel; }
   void layout() override;
-  COLORREF background = RGB(255, 255, 255);
+  Color background = clWindow;
 
  protected:
   void create() override;

@@ -5,11 +5,12 @@
 #include "ui/application_win.h"
 #include "ui/exception_boundary_win.h"
 #include "ui/form_win.h"
+#include "ui/system_color_win.h"
 #include "ui/window_class_win.h"
 
 namespace quorvel::ui {
 
-Shape::Shape(Component* owner, std::string name, DesignRect rect, Kind kind, COLORREF fill, COLORREF pen)
+Shape::Shape(Component* owner, std::string name, DesignRect rect, Kind kind, Color fill, Color pen)
     : Control(owner, std::move(name), rect), kind_(kind), fill_(fill), pen_(pen) {}
 
 void Shape::create() {
@@ -18,7 +19,7 @@ void Shape::create() {
   createWindow(L"QuorvelShape", WS_VISIBLE | WS_CLIPSIBLINGS);
 }
 
-void Shape::setFill(COLORREF fill) {
+void Shape::setFill(Color fill) {
   if (fill == fill_) return;
   fill_ = fill;
   if (hwnd_) ::InvalidateRect(hwnd_, nullptr, FALSE);
@@ -34,10 +35,10 @@ void Shape::paint(HDC target) const {
   const UniqueBitmap bitmap(::CreateCompatibleBitmap(target, r.right, r.bottom));
   if (!mem || !bitmap) return;
   SelectObjectScope useBitmap(mem.get(), bitmap.get());
-  // The parent's white shows around a circle.
-  ::FillRect(mem.get(), &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  const UniqueBrush brush(::CreateSolidBrush(fill_));
-  const UniquePen pen(::CreatePen(PS_SOLID, scale(1), pen_));
+  // The parent's colour shows around a circle.
+  ::FillRect(mem.get(), &r, colorBrush(mem.get(), backgroundBehind()));
+  const UniqueBrush brush(::CreateSolidBrush(rgbOf(fill_)));
+  const UniquePen pen(::CreatePen(PS_SOLID, scale(1), rgbOf(pen_)));
   SelectObjectScope useBrush(mem.get(), brush.get()), usePen(mem.get(), pen.get());
   if (kind_ == Kind::Circle) {
     // A circle of the smaller side, centred, as a shape control draws it.

@@ -4,6 +4,7 @@
 
 #include "support/gdi_owners_win.h"
 #include "ui/form_win.h"
+#include "ui/system_color_win.h"
 
 namespace quorvel::ui {
 
@@ -22,8 +23,7 @@ bool SpeedButton::onCommand(WORD code) {
 
 bool SpeedButton::onDrawItem(DRAWITEMSTRUCT& dis) {
   const RECT r = dis.rcItem;
-  const UniqueBrush brush(::CreateSolidBrush(background));
-  ::FillRect(dis.hDC, &r, brush.get());
+  ::FillRect(dis.hDC, &r, colorBrush(dis.hDC, background));
   const bool enabled = !(dis.itemState & ODS_DISABLED);
   // Flat: an edge only while it is pressed.
   if (enabled && (dis.itemState & ODS_SELECTED)) {

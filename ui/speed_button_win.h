@@ -22,7 +22,7 @@ class SpeedButton : public Control {
     if (onClick) onClick();
   }
   std::function<void()> onClick;
-  COLORREF background = ::GetSysColor(COLOR_BTNFACE);
+  Color background = clBtnFace;
 
  protected:
   void create() override;

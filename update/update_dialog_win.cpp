@@ -136,7 +136,7 @@ class TUpdateDialog : public Form {
     s.className = L"TUpdateDialog";
     s.style = kStyle;
     s.exStyle = kExStyle | (answer.stayOnTop() ? WS_EX_TOPMOST : 0) | (alone ? WS_EX_APPWINDOW : 0);
-    s.background = RGB(255, 255, 255);
+    s.background = clWindow;
     s.clientWidth = layout.clientWidth;
     s.clientHeight = layout.clientHeight + (answer.hasNoticeArea() ? 40 - offset : 0);
     return s;

@@ -501,9 +501,13 @@ class SizeDialog : public AreaFrame {
     mouseButton(0, false);
   }
   // Clicks into a field, replaces its text by typing, and leaves the focus there.
+  // A field that has the focus already (the dialog gives it to its first field) is not clicked: the
+  // click could arrive after the selection below and put the caret inside the old text.
   static void typeInto(HWND edit, const std::wstring& text) {
-    clickOn(edit);
-    waitFor([&] { return focusOf(edit) == edit; });
+    if (focusOf(edit) != edit) {
+      clickOn(edit);
+      ASSERT_TRUE(waitFor([&] { return focusOf(edit) == edit; })) << "the click gave the field the focus";
+    }
     ::SendMessageW(edit, EM_SETSEL, 0, -1);
     typeText(text);
   }

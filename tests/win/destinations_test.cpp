@@ -119,7 +119,8 @@ TEST_F(Destinations, PrinterWithoutADefaultPrinterReportsTheFailure) {
   AsyncSend send(quorvel.hwnd(), WM_COPYDATA, 0, L"{\"command\":\"capture\"}");
   const std::wstring text = takeMessageBox(quorvel.pid());
   EXPECT_EQ(text.rfind(L"캡쳐가 실패하였습니다.\r\r", 0), 0u);
-  EXPECT_NE(text.find(L"printer"), std::wstring::npos) << "the reason names the printer";
+  EXPECT_NE(text.find(L"기본 프린터가 없습니다"), std::wstring::npos)
+      << "the reason, in the interface's language";
   ASSERT_TRUE(waitFor([&] { return send.done(); }));
 }
 

@@ -71,28 +71,10 @@ class AccessibleControl final : public IAccessible {
     return gone() ? CO_E_OBJNOTCONNECTED : standard_->get_accChild(child, out);
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (gone()) return CO_E_OBJNOTCONNECTED;
-    if (!name) return E_POINTER;
-    if (isSelf(child)) {
-      const AccessibleFacts f = facts_();
-      if (!f.name.empty()) {
-        *name = toBstr(f.name);
-        return *name ? S_OK : E_OUTOFMEMORY;
-      }
-    }
-    return standard_->get_accName(child, name);
+    return text(child, name, &AccessibleFacts::name, &IAccessible::get_accName);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    if (gone()) return CO_E_OBJNOTCONNECTED;
-    if (!value) return E_POINTER;
-    if (isSelf(child)) {
-      const AccessibleFacts f = facts_();
-      if (!f.value.empty()) {
-        *value = toBstr(f.value);
-        return *value ? S_OK : E_OUTOFMEMORY;
-      }
-    }
-    return standard_->get_accValue(child, value);
+    return text(child, value, &AccessibleFacts::value, &IAccessible::get_accValue);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
     return gone() ? CO_E_OBJNOTCONNECTED : standard_->get_accDescription(child, out);
@@ -132,16 +114,7 @@ class AccessibleControl final : public IAccessible {
     return gone() ? CO_E_OBJNOTCONNECTED : standard_->get_accSelection(out);
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-    if (gone()) return CO_E_OBJNOTCONNECTED;
-    if (!action) return E_POINTER;
-    if (isSelf(child)) {
-      const AccessibleFacts f = facts_();
-      if (!f.defaultAction.empty()) {
-        *action = toBstr(f.defaultAction);
-        return *action ? S_OK : E_OUTOFMEMORY;
-      }
-    }
-    return standard_->get_accDefaultAction(child, action);
+    return text(child, action, &AccessibleFacts::defaultAction, &IAccessible::get_accDefaultAction);
   }
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
     return gone() ? CO_E_OBJNOTCONNECTED : standard_->accSelect(flags, child);
@@ -172,6 +145,22 @@ class AccessibleControl final : public IAccessible {
  private:
   ~AccessibleControl() { standard_->Release(); }
   bool gone() const { return alive_.expired(); }
+
+  // A text of the control itself from its facts where they have one; the standard object's
+  // answer otherwise, and for its parts.
+  HRESULT text(VARIANT child, BSTR* out, std::wstring AccessibleFacts::*field,
+               HRESULT (STDMETHODCALLTYPE IAccessible::*standard)(VARIANT, BSTR*)) {
+    if (gone()) return CO_E_OBJNOTCONNECTED;
+    if (!out) return E_POINTER;
+    if (isSelf(child)) {
+      const std::wstring value = facts_().*field;
+      if (!value.empty()) {
+        *out = toBstr(value);
+        return *out ? S_OK : E_OUTOFMEMORY;
+      }
+    }
+    return (standard_->*standard)(child, out);
+  }
 
   std::atomic<ULONG> refs_{1};
   IAccessible* standard_;
